@@ -1,0 +1,574 @@
+// MP3 files end to end: files measured from hand-built frames and tags, streams written through
+// the encoder library and read back through the decoder, conversions with volume, pitch and
+// speed, seeking, block sizes, and writers whose encoder refuses.
+#include "audio/filter/Octave.h"
+#include "audio/filter/Volume.h"
+#include "audio/mp3/tests/Mp3Builder.h"
+#include "audio/mp3/win/Mp3.h"
+#include "audio/wav/Wave.h"
+#include "audio/win/Mp3Encoder.h"
+#include "core/file/win/FileInputStream.h"
+#include "core/file/win/FileOutputStream.h"
+#include "core/io/IInputStream.h"
+#include "core/io/IOutputStream.h"
+#include "testlib/Signal.h"
+#include "testlib/TempDir.h"
+#include "testlib/WavBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace mp3_testing;
+using lumetra::testlib::channelOf;
+using lumetra::testlib::makeTone;
+using lumetra::testlib::measureFrequency;
+using lumetra::testlib::rms;
+using lumetra::testlib::TempDir;
+using lumetra::testlib::toBytes;
+using lumetra::testlib::toSamples;
+using s::col::_array::ArrayU08;
+using s::sound::mp3::FrameHeader;
+using s::sound::mp3::Id3Tag;
+using s::sound::mp3::win::Mp3;
+
+namespace {
+
+s::io::IInputStream* in(ArrayU08* array) { return static_cast<s::io::IInputStream*>(array); }
+s::io::IOutputStream* out(ArrayU08* array) { return static_cast<s::io::IOutputStream*>(array); }
+
+// The encoder's delay (576) and the decoder's (529): a decoded stream starts this much late.
+constexpr int64_t kCodecDelay = 1105;
+
+// A reader over `bytes`, measured with the file size known (or not).
+Mp3* readerOf(ArrayU08* file, bool sizeKnown = true) {
+  Mp3* reader = Mp3::take();
+  if (sizeKnown) reader->setFileSize(file->getCount());
+  reader->setInputStream(in(file), false);
+  return reader;
+}
+
+// Everything `reader` decodes, in blocks of `capacity` bytes.
+std::vector<int16_t> readAll(s::sound::IEncodedAudio* reader, uint32_t capacity = 4096) {
+  Bytes pcm;
+  Bytes block(capacity);
+  uint32_t got = 0;
+  while (reader->read(block.data(), capacity, &got)) pcm.insert(pcm.end(), block.begin(), block.begin() + got);
+  return toSamples(pcm.data(), pcm.size());
+}
+
+std::vector<int16_t> decode(const Bytes& mp3, uint32_t capacity = 4096) {
+  ArrayU08* file = memoryOf(mp3);
+  Mp3* reader = readerOf(file);
+  std::vector<int16_t> pcm = readAll(reader, capacity);
+  reader->release();
+  file->release();
+  return pcm;
+}
+
+// Writes `pcm` (interleaved 16-bit) through a writer into memory, in blocks of `block` bytes.
+// `prepare` may set the writer's format or filters first.
+template <typename Prepare>
+Bytes encodeWith(const std::vector<int16_t>& pcm, int32_t rate, bool stereo, Prepare prepare, size_t block = 4096) {
+  ArrayU08* file = ArrayU08::take();
+  Mp3* writer = Mp3::take();
+  prepare(writer);
+  writer->setOutputStream(out(file), false);
+  const Bytes bytes = toBytes(pcm);
+  for (size_t at = 0; at < bytes.size(); at += block) {
+    const uint32_t n = static_cast<uint32_t>(std::min(block, bytes.size() - at));
+    uint32_t written = 0;
+    EXPECT_TRUE(writer->write(bytes.data() + at, n, &written, rate, stereo, 16));
+    EXPECT_EQ(written, n);
+  }
+  EXPECT_TRUE(writer->close());
+  writer->release();
+  Bytes result = contentOf(file);
+  file->release();
+  return result;
+}
+
+Bytes encode(const std::vector<int16_t>& pcm, int32_t rate = 44100, bool stereo = true) {
+  return encodeWith(pcm, rate, stereo, [](Mp3*) {});
+}
+
+// Reads `reader` to its end and writes every block into `writer` as the conversion task does.
+void convert(s::sound::IEncodedAudio* reader, s::sound::IEncodedAudio* writer) {
+  Bytes block(4096);
+  uint32_t got = 0;
+  while (reader->read(block.data(), 4096, &got)) {
+    uint32_t written = 0;
+    ASSERT_TRUE(writer->write(block.data(), got, &written, reader->getOutputSampleRate(), reader->isPcmStereo(),
+                              reader->getPcmBitsPerSample()));
+  }
+}
+
+// MP3 -> `filter` -> MP3, in memory, with the source's bitrate carried when above 192.
+Bytes convertMp3(const Bytes& source, s::sound::IFilter* filter, float speed = 1.0f) {
+  ArrayU08* input = memoryOf(source);
+  ArrayU08* output = ArrayU08::take();
+  Mp3* reader = Mp3::take();
+  reader->setFileSize(input->getCount());
+  reader->setSpeedFactor(speed);
+  reader->setInputStream(in(input), false);
+  Mp3* writer = Mp3::take();
+  if (reader->getBitrate() > 192) writer->setBitrate(reader->getBitrate());
+  writer->setOutputStream(out(output), false);
+  if (filter != nullptr) writer->addFilter(filter);
+  convert(reader, writer);
+  EXPECT_TRUE(writer->close());
+  writer->release();
+  reader->release();
+  Bytes result = contentOf(output);
+  output->release();
+  input->release();
+  return result;
+}
+
+// The headers of every frame, walking the stream by frame lengths from its first byte.
+std::vector<FrameHeader*> walk(const Bytes& mp3) {
+  std::vector<FrameHeader*> headers;
+  ArrayU08* file = memoryOf(mp3);
+  int64_t at = 0;
+  while (at < static_cast<int64_t>(mp3.size())) {
+    FrameHeader* h = FrameHeader::take();
+    in(file)->seek(at);
+    if (!h->parse(in(file)) || !h->isValid()) {
+      ADD_FAILURE() << "no frame at " << at;
+      h->release();
+      break;
+    }
+    headers.push_back(h);
+    at += h->getFrameLength();
+  }
+  file->release();
+  return headers;
+}
+
+void releaseAll(std::vector<FrameHeader*>& headers) {
+  for (FrameHeader* h : headers) h->release();
+  headers.clear();
+}
+
+// The mpg123 program's test decoding of `mp3`: what it printed, and its status.
+std::string mpg123Test(const Bytes& mp3, int* status) {
+  TempDir folder;
+  const std::filesystem::path path = folder.file("test.mp3");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(mp3.data()), std::streamsize(mp3.size()));
+  const std::string command = std::string(AUDIO_MPG123_PROGRAM) + " -t '" + path.string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string report;
+  char line[512];
+  while (pipe != nullptr && std::fgets(line, sizeof line, pipe) != nullptr) report += line;
+  *status = pipe != nullptr ? pclose(pipe) : -1;
+  return report;
+}
+
+// Root mean square of the middle half of one channel.
+double middleRms(const std::vector<int16_t>& pcm, int32_t channels, int32_t channel = 0) {
+  const std::vector<double> c = channelOf(pcm.data(), pcm.size() / channels, channels, channel);
+  return rms(c, c.size() / 4, c.size() / 2);
+}
+
+double frequencyOf(const std::vector<int16_t>& pcm, int32_t channels, int32_t rate) {
+  std::vector<double> c = channelOf(pcm.data(), pcm.size() / channels, channels, 0);
+  // Leave out the codec's lead-in and the tail, where the tone starts and stops.
+  c = std::vector<double>(c.begin() + c.size() / 8, c.end() - c.size() / 8);
+  return measureFrequency(c, rate);
+}
+
+const std::vector<int16_t>& twoSecondTone() {
+  static const std::vector<int16_t> tone = makeTone(1000.0, 0.5, 44100, 88200, 2);
+  return tone;
+}
+
+const Bytes& twoSecondMp3() {
+  static const Bytes mp3 = encode(twoSecondTone());
+  return mp3;
+}
+
+// 128 kbps, 44,100 Hz, joint stereo frames of 417 bytes.
+const Header kCbr;
+constexpr size_t kCbrLength = 417;
+
+}  // namespace
+
+TEST(Mp3, WritesConstantBitrateJointStereoThatMpg123AcceptsWithoutAWord) {
+  const Bytes& mp3 = twoSecondMp3();
+  std::vector<FrameHeader*> headers = walk(mp3);
+  ASSERT_FALSE(headers.empty());
+  for (FrameHeader* h : headers) {
+    EXPECT_EQ(h->getMpegVersion(), 1.0f);
+    EXPECT_EQ(h->getLayer(), 3);
+    EXPECT_EQ(h->getSampleRate(), 44100);
+    EXPECT_EQ(h->getBitrate(), 192);
+    EXPECT_EQ(h->getChannelMode(), FrameHeader::kModeJointStereo);
+    EXPECT_FALSE(h->isProtected());
+    EXPECT_EQ(h->getPrivateBit(), 1);
+    EXPECT_TRUE(h->isCopyright());
+    EXPECT_TRUE(h->isOriginal());
+    EXPECT_FALSE(h->isVbr());
+  }
+  EXPECT_NE(std::string(mp3.begin() + 36, mp3.begin() + 40), "Info") << "no tag frame";
+  const size_t frameCount = headers.size();
+  releaseAll(headers);
+
+  int status = 0;
+  const std::string report = mpg123Test(mp3, &status);
+  EXPECT_EQ(status, 0) << report;
+  for (const char* word : {"Note", "arning", "rror", "llegal"}) EXPECT_EQ(report.find(word), std::string::npos) << report;
+
+  ArrayU08* file = memoryOf(mp3);
+  Mp3* reader = readerOf(file);
+  EXPECT_EQ(reader->getBitrate(), 192);
+  EXPECT_EQ(reader->getFrameCount(), static_cast<int32_t>(frameCount));
+  EXPECT_EQ(reader->getFrameLength(), 626);
+  EXPECT_EQ(reader->getDurationMillis(), static_cast<int32_t>(frameCount * 1152 * 1000 / 44100));
+  EXPECT_EQ(reader->getPcmLength(), static_cast<int32_t>(frameCount * 1152 * 4));
+  EXPECT_TRUE(reader->isPcmStereo());
+  EXPECT_EQ(reader->getPcmSampleRate(), 44100);
+  reader->release();
+  file->release();
+}
+
+TEST(Mp3, DecodesBackToTheToneAtItsLength) {
+  const std::vector<int16_t> pcm = decode(twoSecondMp3());
+  const int64_t frames = static_cast<int64_t>(pcm.size() / 2);
+  // The decoded stream holds the input, delayed by the codecs and padded to whole frames.
+  EXPECT_GE(frames, 88200);
+  EXPECT_LE(frames, 88200 + 1152 + kCodecDelay);
+  EXPECT_NEAR(frequencyOf(pcm, 2, 44100), 1000.0, 1.0);
+  // The codec takes about 0.3 dB off a pure tone at this bitrate.
+  EXPECT_NEAR(middleRms(pcm, 2) / middleRms(twoSecondTone(), 2), 0.97, 0.02);
+
+  // Mono files decode to one channel at the file's own rate.
+  const std::vector<int16_t> mono = makeTone(440.0, 0.5, 32000, 32000, 1);
+  const Bytes mp3 = encodeWith(mono, 32000, false, [](Mp3* w) {
+    w->setStereo(false);
+    w->setSampleRate(32000);
+  });
+  ArrayU08* file = memoryOf(mp3);
+  Mp3* reader = readerOf(file);
+  EXPECT_FALSE(reader->isPcmStereo());
+  EXPECT_EQ(reader->getPcmSampleRate(), 32000);
+  const std::vector<int16_t> decoded = readAll(reader);
+  EXPECT_GE(decoded.size(), mono.size());
+  EXPECT_NEAR(frequencyOf(decoded, 1, 32000), 440.0, 1.0);
+  reader->release();
+  file->release();
+}
+
+TEST(Mp3, CarriesHigherBitratesAndEncodesAtTheWritersRate) {
+  for (int32_t kbps : {224, 256, 320}) {
+    const Bytes mp3 = encodeWith(twoSecondTone(), 44100, true, [&](Mp3* w) { w->setBitrate(kbps); });
+    std::vector<FrameHeader*> headers = walk(mp3);
+    for (FrameHeader* h : headers) EXPECT_EQ(h->getBitrate(), kbps);
+    releaseAll(headers);
+    // And the next conversion keeps it.
+    headers = walk(convertMp3(mp3, nullptr));
+    ASSERT_FALSE(headers.empty());
+    EXPECT_EQ(headers.front()->getBitrate(), kbps);
+    releaseAll(headers);
+  }
+  // A 48,000 Hz writer resamples 44,100 Hz blocks.
+  const Bytes mp3 = encodeWith(twoSecondTone(), 44100, true, [](Mp3* w) { w->setSampleRate(48000); });
+  std::vector<FrameHeader*> headers = walk(mp3);
+  ASSERT_FALSE(headers.empty());
+  EXPECT_EQ(headers.front()->getSampleRate(), 48000);
+  releaseAll(headers);
+  EXPECT_NEAR(frequencyOf(decode(mp3), 2, 48000), 1000.0, 1.0);
+}
+
+TEST(Mp3, ConvertsWavToMp3AndMp3ToMp3WithTheVolumeFilterBetweenFiles) {
+  TempDir folder;
+  const Bytes wav = lumetra::testlib::WavBuilder::pcmFile(toBytes(twoSecondTone()), 2, 44100, 16);
+  std::ofstream(folder.file("tone.wav"), std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+
+  // Converts `from` into `to` with a volume change, through file streams the objects own.
+  auto run = [&](s::sound::IEncodedAudio* reader, const std::string& from, s::sound::IEncodedAudio* writer,
+                 const std::string& to, float percent) {
+    auto* input = s::file::win::FileInputStream::take();
+    ASSERT_TRUE(input->open(folder.windowsPath(from).c_str()));
+    reader->setFileSize(static_cast<int64_t>(std::filesystem::file_size(folder.file(from))));
+    reader->setInputStream(input, true);
+    auto* output = s::file::win::FileOutputStream::take();
+    ASSERT_TRUE(output->open(folder.windowsPath(to).c_str(), false));
+    writer->setOutputStream(output, true);
+    auto* volume = s::sound::filter::Volume::take();
+    volume->setPercent(percent);
+    writer->addFilter(volume);
+    convert(reader, writer);
+    EXPECT_TRUE(writer->close());
+    reader->close();
+  };
+  s::sound::wav::Wave* wave = s::sound::wav::Wave::take();
+  Mp3* writer = Mp3::take();
+  run(wave, "tone.wav", writer, "tone.mp3", -50.0f);
+  wave->release();
+  writer->release();
+
+  Mp3* reader = Mp3::take();
+  writer = Mp3::take();
+  run(reader, "tone.mp3", writer, "tone (louder).mp3", 50.0f);
+  reader->release();
+  writer->release();
+
+  auto readFile = [&](const std::string& name) {
+    std::ifstream stream(folder.file(name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(stream), {});
+  };
+  const std::vector<int16_t> half = decode(readFile("tone.mp3"));
+  const std::vector<int16_t> louder = decode(readFile("tone (louder).mp3"));
+  // Each step is compared with the same codec pass without the filter, which takes its own
+  // fraction of a decibel off the tone whatever the level.
+  const std::vector<int16_t> plain = decode(twoSecondMp3());
+  const std::vector<int16_t> halfAgain = decode(convertMp3(readFile("tone.mp3"), nullptr));
+  EXPECT_NEAR(middleRms(half, 2) / middleRms(plain, 2), 0.5, 0.005);
+  EXPECT_NEAR(middleRms(louder, 2) / middleRms(halfAgain, 2), 1.5, 0.0075);
+  EXPECT_NEAR(frequencyOf(louder, 2, 44100), 1000.0, 1.0);
+  int status = 0;
+  const std::string report = mpg123Test(readFile("tone (louder).mp3"), &status);
+  EXPECT_EQ(status, 0) << report;
+  EXPECT_EQ(report.find("arning"), std::string::npos) << report;
+}
+
+TEST(Mp3, PitchAndSpeedReachTheEncoder) {
+  // One semitone up: 1,000 Hz becomes 1,059.5 Hz.
+  auto* octave = s::sound::filter::Octave::take();
+  octave->setPitch(100.0f / 12.0f);
+  const std::vector<int16_t> higher = decode(convertMp3(twoSecondMp3(), octave));
+  EXPECT_NEAR(frequencyOf(higher, 2, 44100), 1059.46, 3.0);
+
+  // A speed factor of 1.25 relabels the PCM as 55,125 Hz; the encoder resamples it to 44,100 Hz,
+  // so the tone rises to 1,250 Hz and the file lasts 0.8 times as long.
+  ArrayU08* input = memoryOf(twoSecondMp3());
+  Mp3* reader = Mp3::take();
+  reader->setSpeedFactor(1.25f);
+  reader->setInputStream(in(input), false);
+  EXPECT_EQ(reader->getOutputSampleRate(), 55125);
+  reader->release();
+  input->release();
+  const Bytes faster = convertMp3(twoSecondMp3(), nullptr, 1.25f);
+  std::vector<FrameHeader*> headers = walk(faster);
+  ASSERT_FALSE(headers.empty());
+  EXPECT_EQ(headers.front()->getSampleRate(), 44100);
+  releaseAll(headers);
+  const std::vector<int16_t> fast = decode(faster);
+  EXPECT_NEAR(frequencyOf(fast, 2, 44100), 1250.0, 2.0);
+  const std::vector<int16_t> normal = decode(twoSecondMp3());
+  EXPECT_NEAR(static_cast<double>(fast.size()) / normal.size(), 0.8, 0.03);
+}
+
+TEST(Mp3, ReadHandsOutWholeSampleFramesAndKeepsWhatDoesNotFit) {
+  ArrayU08* file = memoryOf(twoSecondMp3());
+  Mp3* reader = readerOf(file);
+  uint8_t block[8] = {};
+  uint32_t got = 0;
+  ASSERT_TRUE(reader->read(block, 7, &got));
+  EXPECT_EQ(got, 4u);
+  ASSERT_TRUE(reader->read(block, 3, &got));
+  EXPECT_EQ(got, 3u);
+  reader->release();
+  file->release();
+
+  // The PCM does not depend on the block size.
+  const std::vector<int16_t> reference = decode(twoSecondMp3(), 4096);
+  EXPECT_EQ(decode(twoSecondMp3(), 100000), reference);
+  EXPECT_EQ(decode(twoSecondMp3(), 4), reference);
+  EXPECT_EQ(decode(twoSecondMp3(), 12348), reference);
+}
+
+TEST(Mp3, MeasuresFilesByTheirTagsAndFirstFrame) {
+  const Bytes audio = frames(kCbr, kCbrLength, 100);
+  // A picture in the ID3v2 tag that holds two frames of another stream: skipped by the tag's size.
+  Header other;
+  other.rateIndex = 1;
+  const Bytes picture = join({Bytes(3000, 0x37), frames(other, 384, 2), Bytes(1000, 0xFF)});
+
+  struct Case {
+    const char* name;
+    Bytes file;
+    int64_t firstFrame;
+    int32_t kind;
+    int64_t dataLength;
+  };
+  const Bytes tagged = id3v2(picture);
+  const Case cases[] = {
+      {"no tags", audio, 0, Id3Tag::kNone, static_cast<int64_t>(audio.size())},
+      {"no tags, junk in front: the junk counts", join({Bytes(50, 0), audio}), 50, Id3Tag::kNone,
+       static_cast<int64_t>(audio.size() + 50)},
+      {"ID3v1 only", join({audio, id3v1()}), 0, Id3Tag::kId3v1, static_cast<int64_t>(audio.size())},
+      {"ID3v2 and ID3v1: the trailing tag counts", join({tagged, audio, id3v1()}),
+       static_cast<int64_t>(tagged.size()), Id3Tag::kId3v2, static_cast<int64_t>(audio.size() + 128)},
+      {"ID3v2 with a footer", join({id3v2(picture, true), audio}), static_cast<int64_t>(tagged.size() + 10),
+       Id3Tag::kId3v2, static_cast<int64_t>(audio.size())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayU08* file = memoryOf(c.file);
+    Mp3* reader = readerOf(file);
+    EXPECT_EQ(reader->getTag().getKind(), c.kind);
+    EXPECT_EQ(reader->getHeader().getPosition(), c.firstFrame);
+    EXPECT_EQ(reader->getHeader().getSampleRate(), 44100);
+    EXPECT_EQ(reader->getDataLength(), c.dataLength);
+    EXPECT_EQ(in(file)->getPosition(), c.firstFrame) << "the input waits at the first frame";
+    EXPECT_EQ(reader->getFrameCount(), static_cast<int32_t>(c.dataLength / kCbrLength));
+    EXPECT_EQ(reader->getBitrate(), 128);
+    EXPECT_EQ(reader->getDurationMillis(), static_cast<int32_t>(c.dataLength / kCbrLength * 1152 * 1000 / 44100));
+    reader->release();
+    file->release();
+  }
+
+  // A tag whose size runs past the end is scanned after all.
+  Bytes lying = id3v2(Bytes(20, 0));
+  lying[6] = 0x7F;
+  ArrayU08* file = memoryOf(join({lying, audio}));
+  Mp3* reader = readerOf(file);
+  EXPECT_EQ(reader->getHeader().getPosition(), static_cast<int64_t>(lying.size()));
+  EXPECT_EQ(reader->getFrameCount(), 100);
+  reader->release();
+  file->release();
+}
+
+TEST(Mp3, AveragesXingFilesAndAnswersMinusOneForWhatIsUnknown) {
+  // 1,000 frames announced; the data holds the Xing frame and 99 frames of 417 bytes.
+  const Bytes vbr = join({xingFrame(kCbr, kCbrLength, 36, 0x0F, 1000, 417000, 50), frames(kCbr, kCbrLength, 99)});
+  ArrayU08* file = memoryOf(vbr);
+  Mp3* reader = readerOf(file);
+  EXPECT_EQ(reader->getFrameCount(), 1000);
+  EXPECT_EQ(reader->getFrameLength(), 41);  // 41,700 bytes / 1,000 frames
+  const int32_t millis = 1000 * 1152 * 1000 / 44100;
+  EXPECT_EQ(reader->getDurationMillis(), millis);
+  EXPECT_EQ(reader->getDurationSeconds(), 26);
+  EXPECT_EQ(reader->getBitrate(), 41700 * 8 / millis);
+  EXPECT_EQ(reader->getPcmLength(), 1000 * 1152 * 4);
+  reader->release();
+  file->release();
+
+  // Without the file size a constant-bitrate file cannot be measured; Xing frames still can.
+  file = memoryOf(frames(kCbr, kCbrLength, 10));
+  reader = readerOf(file, false);
+  EXPECT_EQ(reader->getDataLength(), -1);
+  EXPECT_EQ(reader->getDurationMillis(), -1);
+  EXPECT_EQ(reader->getPcmLength(), -1);
+  EXPECT_EQ(reader->getFrameCount(), -1);
+  EXPECT_EQ(reader->getBitrate(), 128);
+  reader->release();
+  file->release();
+  file = memoryOf(vbr);
+  reader = readerOf(file, false);
+  EXPECT_EQ(reader->getDurationMillis(), millis);
+  reader->release();
+  file->release();
+
+  // A file without frames reads as empty and measures nothing.
+  file = memoryOf(Bytes(20000, 0x42));
+  reader = readerOf(file);
+  uint8_t block[4096];
+  uint32_t got = 7;
+  EXPECT_FALSE(reader->read(block, sizeof block, &got));
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(reader->getDurationMillis(), -1);
+  EXPECT_EQ(reader->getBitrate(), -1);
+  EXPECT_EQ(reader->getPcmLength(), -1);
+  int64_t position = 5;
+  reader->seekPercent(50.0f, &position);
+  EXPECT_EQ(position, 0);
+  EXPECT_TRUE(reader->close());
+  reader->release();
+  file->release();
+}
+
+TEST(Mp3, DecodesTheSameBehindALargeTagFullOfFalseSyncs) {
+  std::mt19937 random(7);
+  Bytes picture(300000);
+  for (uint8_t& b : picture) b = static_cast<uint8_t>(random());
+  // Two well-formed frames of the same format inside the picture.
+  const Bytes fake = frames(kCbr, kCbrLength, 2);
+  std::copy(fake.begin(), fake.end(), picture.begin() + 1000);
+  const std::vector<int16_t> plain = decode(twoSecondMp3());
+  const Bytes tagged = join({id3v2(picture), twoSecondMp3(), id3v1()});
+  ArrayU08* file = memoryOf(tagged);
+  Mp3* reader = readerOf(file);
+  EXPECT_EQ(reader->getHeader().getPosition(), static_cast<int64_t>(picture.size() + 10));
+  EXPECT_EQ(readAll(reader), plain);
+  reader->release();
+  file->release();
+}
+
+TEST(Mp3, SeekPercentMovesToTheFrameAndDecodingGoesOnFromThere) {
+  // 1,000 frames of MPEG-1 stereo: half way is frame 500, PCM byte 2,304 x 2 x 500.
+  ArrayU08* file = memoryOf(join({Bytes(100, 0), frames(kCbr, kCbrLength, 1000)}));
+  Mp3* reader = readerOf(file);
+  int64_t position = 0;
+  reader->seekPercent(50.0f, &position);
+  EXPECT_EQ(position, 2304000);
+  EXPECT_EQ(in(file)->getPosition(), 100 + 500 * 417);
+  reader->seekPercent(250.0f, &position);
+  EXPECT_EQ(position, 2304 * 2 * 1000) << "at most the end";
+  reader->seekPercent(-3.0f, &position);
+  EXPECT_EQ(position, 0);
+  EXPECT_EQ(in(file)->getPosition(), 100);
+  reader->release();
+  file->release();
+
+  // A real stream decodes on from the frame reached: the rest of the tone, about half of it.
+  file = memoryOf(twoSecondMp3());
+  reader = readerOf(file);
+  uint8_t block[4096];
+  uint32_t got = 0;
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(reader->read(block, sizeof block, &got));
+  reader->seekPercent(50.0f, &position);
+  const std::vector<int16_t> rest = readAll(reader);
+  const int64_t frames = reader->getFrameCount();
+  EXPECT_NEAR(static_cast<double>(rest.size() / 2), static_cast<double>(frames - frames / 2) * 1152, 2 * 1152);
+  EXPECT_NEAR(frequencyOf(rest, 2, 44100), 1000.0, 1.0);
+  reader->release();
+  file->release();
+}
+
+TEST(Mp3, AWriterWhoseEncoderRefusesFailsCleanlyAndGivesTheEncoderBack) {
+  auto& encoders = s::sound::win::Mp3Encoder::pool();
+  const uint32_t freeBefore = encoders.getFreeCount();
+  ArrayU08* file = ArrayU08::take();
+  Mp3* writer = Mp3::take();
+  writer->setBitrate(100);  // no such MPEG-1 bitrate: free format, which the encoder refuses
+  writer->setOutputStream(out(file), false);
+  const Bytes block = toBytes(makeTone(1000.0, 0.5, 44100, 1024, 2));
+  uint32_t written = 99;
+  EXPECT_FALSE(writer->write(block.data(), 4096, &written, 44100, true, 16));
+  EXPECT_EQ(written, 0u);
+  EXPECT_FALSE(writer->writeBlock(block.data(), 4096, 44100, true, 16)) << "and every later block";
+  EXPECT_FALSE(writer->close()) << "no converted file";
+  EXPECT_EQ(file->getCount(), 0u);
+  EXPECT_GE(encoders.getFreeCount(), std::max(freeBefore, 1u)) << "the encoder went back to its pool";
+  writer->release();
+
+  // The next file converts as if nothing had happened; a block of another format is refused.
+  file->clear();
+  writer = Mp3::take();
+  writer->setOutputStream(out(file), false);
+  EXPECT_FALSE(writer->writeBlock(block.data(), 4096, 0, true, 16)) << "a rate of 0";
+  writer->release();
+  writer = Mp3::take();
+  writer->setOutputStream(out(file), false);
+  EXPECT_TRUE(writer->writeBlock(block.data(), 4096, 44100, true, 16));
+  EXPECT_FALSE(writer->writeBlock(block.data(), 4096, 22050, true, 16));
+  EXPECT_FALSE(writer->writeBlock(block.data(), 4096, 44100, false, 16));
+  EXPECT_TRUE(writer->writeBlock(block.data(), 4096, 44100, true, 16));
+  EXPECT_TRUE(writer->close());
+  EXPECT_GT(file->getCount(), 0u);
+  writer->release();
+  file->release();
+
+  Mp3* idle = Mp3::take();
+  EXPECT_FALSE(idle->writeBlock(block.data(), 4096, 44100, true, 16)) << "without output";
+  EXPECT_FALSE(idle->read(nullptr, 4096, &written));
+  idle->release();
+}
