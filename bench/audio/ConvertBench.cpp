@@ -35,10 +35,12 @@
 #include <windows.h>
 #include <afxwin.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -160,15 +162,25 @@ bool endsWithIgnoreCase(const WCHAR* text, const char16_t* suffix) {
   return true;
 }
 
-int usage(const char* problem) {
+/// The options and the equaliser's kinds, on `to`.
+void printUsage(FILE* to) {
   std::fprintf(
-      stderr,
-      "convert_bench: %s\n"
+      to,
       "usage: convert_bench [--volume PERCENT] [--pitch HUNDREDTHS] [--oversampling 4|8|16|32]\n"
       "                     [--speed FACTOR] [--eq KIND LEVEL RANGE] [--vocal LEVEL SECOND]\n"
       "                     [--instrument LEVEL SECOND] [--bands GAIN_DB] [--widen LEVEL] IN OUT\n"
-      "       convert_bench --decode IN\n",
-      problem);
+      "       convert_bench --decode IN\n"
+      "       convert_bench --help\n"
+      "KIND:");
+  for (const PresetName& preset : kPresets) {
+    std::fprintf(to, " %s", toUtf8(preset.name).c_str());
+  }
+  std::fprintf(to, "\n");
+}
+
+int usage(const char* problem) {
+  std::fprintf(stderr, "convert_bench: %s\n", problem);
+  printUsage(stderr);
   return 2;
 }
 
@@ -177,10 +189,18 @@ int fail(const std::string& message) {
   return 1;
 }
 
+/// What `parse` answers when it has printed the usage asked for: nothing to convert, no failure.
+constexpr int kHelpShown = -1;
+
+/// 0 when `options` hold a conversion to run, kHelpShown, or the exit status of a usage error.
 int parse(int argc, WCHAR** argv, Options* options) {
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     const std::u16string arg(argv[i]);
+    if (arg == u"--help" || arg == u"-h") {
+      printUsage(stdout);
+      return kHelpShown;
+    }
     if (arg == u"--decode") {
       options->decodeOnly = true;
     } else if (arg == u"--eq") {
@@ -215,8 +235,13 @@ int parse(int argc, WCHAR** argv, Options* options) {
       options->level = static_cast<int32_t>(level);
       options->secondLevel = static_cast<int32_t>(second);
     } else if (arg.size() > 2 && arg.compare(0, 2, u"--") == 0) {
+      static const std::u16string kValued[] = {u"--volume", u"--pitch", u"--oversampling",
+                                               u"--speed",  u"--bands", u"--widen"};
+      if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
+        return usage(("unknown option " + narrow(argv[i])).c_str());
+      }
       if (i + 1 >= argc) {
-        return usage("an option lacks its value");
+        return usage((narrow(argv[i]) + " lacks its value").c_str());
       }
       double value = 0.0;
       if (!parseNumber(argv[++i], &value)) {
@@ -244,8 +269,6 @@ int parse(int argc, WCHAR** argv, Options* options) {
       } else if (arg == u"--widen") {
         options->widen = true;
         options->widenLevel = static_cast<int32_t>(value);
-      } else {
-        return usage(("unknown option " + narrow(argv[i - 1])).c_str());
       }
     } else if (positional == 0) {
       options->in = argv[i];
@@ -494,7 +517,9 @@ class ConvertBench final : public CWinApp {
   BOOL InitInstance() override {
     Options options;
     m_exitCode = parse(__argc, __wargv, &options);
-    if (m_exitCode == 0) {
+    if (m_exitCode == kHelpShown) {
+      m_exitCode = 0;
+    } else if (m_exitCode == 0) {
       m_exitCode = convert(options);
     }
     return FALSE;

@@ -76,6 +76,29 @@ Bytes toneWav(size_t frames) {
 
 }  // namespace
 
+TEST(ConvertBench, HelpListsTheOptionsAndAMistypedCommandNamesItsFault) {
+  const Outcome help = convertBench("--help");
+  EXPECT_EQ(help.status, 0) << help.output;
+  EXPECT_EQ(help.output.rfind("usage: convert_bench", 0), 0u) << help.output;
+  for (const char* kind : {"bass-boost", "middle-only", "high-suppress"}) {
+    EXPECT_NE(help.output.find(kind), std::string::npos) << kind << " is not listed";
+  }
+  struct Case {
+    const char* arguments;
+    const char* says;
+  };
+  for (const Case& c : {Case{"--loudness 3 a.wav b.wav", "unknown option --loudness"},
+                        Case{"a.wav b.wav --volume", "--volume lacks its value"},
+                        Case{"--eq loud 1 2 a.wav b.wav", "unknown equaliser preset loud"},
+                        Case{"a.wav", "IN and OUT are needed"}}) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome run = convertBench(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output.rfind(std::string("convert_bench: ") + c.says + "\n", 0), 0u)
+        << run.output;
+  }
+}
+
 TEST(ConvertBench, RefusesAnOutputThatIsTheSourceUnderAnotherName) {
   TempDir folder;
   const Bytes source = toneWav(20000);
