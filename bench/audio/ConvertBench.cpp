@@ -189,6 +189,55 @@ int fail(const std::string& message) {
   return 1;
 }
 
+/// The options that take one number, each with what it makes of it: null, or the problem.
+struct ValuedOption {
+  const char16_t* name;
+  const char* (*take)(double value, Options* options);
+};
+
+constexpr ValuedOption kValuedOptions[] = {
+    {u"--volume",
+     [](double value, Options* options) -> const char* {
+       options->volume = true;
+       options->percent = static_cast<float>(value);
+       return nullptr;
+     }},
+    {u"--pitch",
+     [](double value, Options* options) -> const char* {
+       options->pitch = true;
+       options->hundredths = static_cast<float>(value);
+       return nullptr;
+     }},
+    {u"--oversampling",
+     [](double value, Options* options) -> const char* {
+       if (value != 4 && value != 8 && value != 16 && value != 32) {
+         return "the oversampling is 4, 8, 16 or 32";
+       }
+       options->oversampling = static_cast<int32_t>(value);
+       return nullptr;
+     }},
+    {u"--speed",
+     [](double value, Options* options) -> const char* {
+       if (!(value > 0.0)) {
+         return "the speed factor must be above 0";
+       }
+       options->speed = static_cast<float>(value);
+       return nullptr;
+     }},
+    {u"--bands",
+     [](double value, Options* options) -> const char* {
+       options->bands = true;
+       options->bandGainDb = static_cast<float>(value);
+       return nullptr;
+     }},
+    {u"--widen",
+     [](double value, Options* options) -> const char* {
+       options->widen = true;
+       options->widenLevel = static_cast<int32_t>(value);
+       return nullptr;
+     }},
+};
+
 /// What `parse` answers when it has printed the usage asked for: nothing to convert, no failure.
 constexpr int kHelpShown = -1;
 
@@ -235,9 +284,10 @@ int parse(int argc, WCHAR** argv, Options* options) {
       options->level = static_cast<int32_t>(level);
       options->secondLevel = static_cast<int32_t>(second);
     } else if (arg.size() > 2 && arg.compare(0, 2, u"--") == 0) {
-      static const std::u16string kValued[] = {u"--volume", u"--pitch", u"--oversampling",
-                                               u"--speed",  u"--bands", u"--widen"};
-      if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
+      const ValuedOption* option =
+          std::find_if(std::begin(kValuedOptions), std::end(kValuedOptions),
+                       [&arg](const ValuedOption& known) { return arg == known.name; });
+      if (option == std::end(kValuedOptions)) {
         return usage(("unknown option " + narrow(argv[i])).c_str());
       }
       if (i + 1 >= argc) {
@@ -247,28 +297,8 @@ int parse(int argc, WCHAR** argv, Options* options) {
       if (!parseNumber(argv[++i], &value)) {
         return usage(("not a number: " + narrow(argv[i])).c_str());
       }
-      if (arg == u"--volume") {
-        options->volume = true;
-        options->percent = static_cast<float>(value);
-      } else if (arg == u"--pitch") {
-        options->pitch = true;
-        options->hundredths = static_cast<float>(value);
-      } else if (arg == u"--oversampling") {
-        if (value != 4 && value != 8 && value != 16 && value != 32) {
-          return usage("the oversampling is 4, 8, 16 or 32");
-        }
-        options->oversampling = static_cast<int32_t>(value);
-      } else if (arg == u"--speed") {
-        if (!(value > 0.0)) {
-          return usage("the speed factor must be above 0");
-        }
-        options->speed = static_cast<float>(value);
-      } else if (arg == u"--bands") {
-        options->bands = true;
-        options->bandGainDb = static_cast<float>(value);
-      } else if (arg == u"--widen") {
-        options->widen = true;
-        options->widenLevel = static_cast<int32_t>(value);
+      if (const char* problem = option->take(value, options)) {
+        return usage(problem);
       }
     } else if (positional == 0) {
       options->in = argv[i];
