@@ -60,7 +60,7 @@ ConversionOutcome refusalOf(IEncodedAudio* reader) {
 
 ConversionOutcome emptyReadOf(IEncodedAudio* reader) {
   return dynamic_cast<wav::Wave*>(reader) != nullptr ? ConversionOutcome::kUnreadable
-                                                      : ConversionOutcome::kDamaged;
+                                                     : ConversionOutcome::kDamaged;
 }
 
 ConversionOutcome checkWriter(IEncodedAudio* writer, IEncodedAudio* reader) {
