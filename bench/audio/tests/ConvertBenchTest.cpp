@@ -419,13 +419,7 @@ TEST(ConvertBench, AWavOutputThatWouldPassFourGibibytesIsRefusedBeforeAnyOfItIsW
   // its data fills all that the sizes count, and a converted file would need a byte more. The
   // file is sparse: its zeros take no room on the disk.
   TempDir folder;
-  Bytes header = WavBuilder().fmt(1, 2, 44100, 16).data({}).bytes();
-  ASSERT_EQ(header.size(), 44u);
-  for (size_t at : {4u, 40u}) {
-    std::fill(header.begin() + static_cast<std::ptrdiff_t>(at),
-              header.begin() + static_cast<std::ptrdiff_t>(at) + 4, 0xFF);
-  }
-  writeFile(folder.file("long recording.wav"), header);
+  writeFile(folder.file("long recording.wav"), WavBuilder::streamingHeader(44100));
   fs::resize_file(folder.file("long recording.wav"), 44 + (9ull << 29));
   // A file-size limit stands for a disk with no room for such an output: a conversion that
   // began writing would meet it long before the 4 GiB.

@@ -305,37 +305,33 @@ TEST_F(ConversionTask, EveryBadEntryGetsItsReasonAndNoOutput) {
   writeBytes(m_dir.file("free.mp3"), freeFormatFrames());
   const bool root = geteuid() == 0;
 
+  const std::vector<std::pair<std::string, EntryResult>> expected = {
+      {"good.wav", EntryResult::kConverted},
+      {"empty.wav", EntryResult::kNotWave},
+      {"text.mp3", EntryResult::kNotMp3},
+      {"float.wav", EntryResult::kUnsupported},
+      {"notes.txt", EntryResult::kNotAudioFile},
+      {"x.mp3.txt", EntryResult::kNotAudioFile},
+      {"folder.mp3", EntryResult::kNotFound},
+      {"missing.wav", EntryResult::kNotFound},
+      {"locked.wav", root ? EntryResult::kConverted : EntryResult::kUnreadable},
+      {"wave.mp3", EntryResult::kNotMp3},
+      {"mpeg.wav", EntryResult::kNotWave},
+      {"zeros.mp3", EntryResult::kNotMp3},
+      {"cut.wav", EntryResult::kDamaged},
+      {"silent.wav", EntryResult::kNoAudio},
+      {"free.mp3", EntryResult::kUnsupported},
+  };
   TaskWindow window(outFolder());
-  for (const char* name : {"good.wav", "empty.wav", "text.mp3", "float.wav", "notes.txt",
-                           "x.mp3.txt", "folder.mp3", "missing.wav", "locked.wav", "wave.mp3",
-                           "mpeg.wav", "zeros.mp3", "cut.wav", "silent.wav", "free.mp3"}) {
-    window.add(in(name));
-  }
+  for (const auto& entry : expected) window.add(in(entry.first));
   window.use(kPitchUp, 1, 4);
   runConversionTask(&window);
-
-  const std::vector<std::pair<std::u16string, EntryResult>> expected = {
-      {u"good.wav", EntryResult::kConverted},
-      {u"empty.wav", EntryResult::kNotWave},
-      {u"text.mp3", EntryResult::kNotMp3},
-      {u"float.wav", EntryResult::kUnsupported},
-      {u"notes.txt", EntryResult::kNotAudioFile},
-      {u"x.mp3.txt", EntryResult::kNotAudioFile},
-      {u"folder.mp3", EntryResult::kNotFound},
-      {u"missing.wav", EntryResult::kNotFound},
-      {u"locked.wav", root ? EntryResult::kConverted : EntryResult::kUnreadable},
-      {u"wave.mp3", EntryResult::kNotMp3},
-      {u"mpeg.wav", EntryResult::kNotWave},
-      {u"zeros.mp3", EntryResult::kNotMp3},
-      {u"cut.wav", EntryResult::kDamaged},
-      {u"silent.wav", EntryResult::kNoAudio},
-      {u"free.mp3", EntryResult::kUnsupported},
-  };
   const auto& entries = window.results().getEntries();
   ASSERT_EQ(entries.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(entries[i].fileName, expected[i].first);
-    EXPECT_EQ(entries[i].result, expected[i].second) << "entry " << i;
+    const std::string& name = expected[i].first;
+    EXPECT_EQ(entries[i].fileName, std::u16string(name.begin(), name.end()));
+    EXPECT_EQ(entries[i].result, expected[i].second) << name;
   }
   EXPECT_TRUE(outputExists("good (Pit,+1).wav"));
   EXPECT_EQ(outputCount(), root ? 2u : 1u) << "nothing for the bad entries";
@@ -410,14 +406,8 @@ TEST_F(ConversionTask, AWaveOutputThatWouldPassFourGibibytesIsRefusedBeforeAnyOf
   // A recording that went on past 4 GiB with the placeholder sizes a streaming recorder writes:
   // its data fills all that the sizes count, and a converted file would need a byte more. The
   // file is sparse: its zeros take no room on the disk.
-  std::vector<uint8_t> header =
-      lumetra::testlib::WavBuilder().fmt(1, 2, lumetra::apptest::kToneRate, 16).data({}).bytes();
-  ASSERT_EQ(header.size(), 44u);
-  for (size_t at : {4u, 40u}) {
-    std::fill(header.begin() + static_cast<std::ptrdiff_t>(at),
-              header.begin() + static_cast<std::ptrdiff_t>(at) + 4, 0xFF);
-  }
-  writeBytes(m_dir.file("long recording.wav"), header);
+  writeBytes(m_dir.file("long recording.wav"),
+             lumetra::testlib::WavBuilder::streamingHeader(lumetra::apptest::kToneRate));
   fs::resize_file(m_dir.file("long recording.wav"), 44 + (9ull << 29));
   TaskWindow window(outFolder());
   window.add(in("long recording.wav"));
