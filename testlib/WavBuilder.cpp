@@ -1,6 +1,7 @@
 // WAV files built byte by byte.
 #include "testlib/WavBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lumetra::testlib {
@@ -83,6 +84,15 @@ std::vector<uint8_t> WavBuilder::bytes() const {
 std::vector<uint8_t> WavBuilder::pcmFile(const std::vector<uint8_t>& pcm, uint16_t channels,
                                          uint32_t rate, uint16_t bits) {
   return WavBuilder().fmt(1, channels, rate, bits).data(pcm).bytes();
+}
+
+std::vector<uint8_t> WavBuilder::streamingHeader(uint32_t rate) {
+  std::vector<uint8_t> header = WavBuilder().fmt(1, 2, rate, 16).data({}).bytes();
+  for (size_t at : {size_t{4}, size_t{40}}) {
+    std::fill(header.begin() + static_cast<std::ptrdiff_t>(at),
+              header.begin() + static_cast<std::ptrdiff_t>(at) + 4, 0xFF);
+  }
+  return header;
 }
 
 uint32_t readLe32(const std::vector<uint8_t>& bytes, size_t offset) {

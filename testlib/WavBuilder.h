@@ -29,6 +29,10 @@ class WavBuilder {
   /// The standard 44-byte-header file of 16-bit or 8-bit PCM around `pcm`.
   static std::vector<uint8_t> pcmFile(const std::vector<uint8_t>& pcm, uint16_t channels,
                                       uint32_t rate, uint16_t bits);
+  /// The 44-byte header of 16-bit stereo PCM at `rate` that a recorder which streams writes
+  /// before it knows its length: the RIFF and "data" sizes hold the placeholder 0xFFFFFFFF, so
+  /// the data runs to the end of whatever file follows it.
+  static std::vector<uint8_t> streamingHeader(uint32_t rate);
 
  private:
   std::string m_riff = "RIFF";

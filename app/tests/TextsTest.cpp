@@ -174,7 +174,7 @@ TEST(ProgramTexts, TheReportWithTheLongestReasonsShowsWholeInTheLongestLanguage)
   lumetra::apptest::Texts packed;
   s::lang::Localizer* localizer = packed.get();
   const EntryResult reasons[] = {EntryResult::kNotFound, EntryResult::kNotAudioFile,
-                                 EntryResult::kUnreadable, EntryResult::kUndecodable,
+                                 EntryResult::kUnreadable, EntryResult::kUnsupported,
                                  EntryResult::kUnwritable};
   ConversionResults results;
   for (EntryResult reason : reasons) {

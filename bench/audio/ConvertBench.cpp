@@ -6,6 +6,9 @@
 // OUT must not exist: as the task's outputs, it has no name until it is whole and then takes
 // it without replacing a file, so a failed or killed conversion leaves nothing under it.
 // convert_bench --decode IN reads IN to its end and keeps nothing: the decoder alone.
+// A file it does not convert ends it with 1 and one line: the reason the conversion task's report
+// gives (the two share their reading of what went wrong), then what the reader or the system
+// found. No run waits for a person: nothing shows a box.
 //
 // Options set the filters directly, as the conversion task does:
 //   --volume PERCENT       the volume filter (percent of change)
@@ -18,6 +21,7 @@
 //   --instrument LEVEL SECOND  the same filter set up for instruments
 //   --bands GAIN_DB        the ten-band equaliser, enabled, every band at GAIN_DB
 //   --widen LEVEL          the stereo enhancer at LEVEL, without attenuation
+#include "audio/ConversionOutcome.h"
 #include "audio/IEncodedAudio.h"
 #include "audio/filter/Equalizer.h"
 #include "audio/filter/EqualizerEx.h"
@@ -31,6 +35,7 @@
 #include "core/file/win/FileInputStream.h"
 #include "core/file/win/FileOutputStream.h"
 #include "core/file/win/PathWin.h"
+#include "core/system/win/UserNotice.h"
 
 #include <windows.h>
 #include <afxwin.h>
@@ -125,7 +130,7 @@ std::string narrow(const WCHAR* text) {
 /// Why the last file call failed, in words, from the system's error code.
 std::string reasonOf(DWORD error) {
   switch (error) {
-    case ERROR_DISK_FULL: return "no space left on the device";
+    case ERROR_DISK_FULL: return "the disk is full";
     case ERROR_ACCESS_DENIED: return "permission denied";
     case ERROR_WRITE_PROTECT: return "the device is read-only";
     case ERROR_PATH_NOT_FOUND: return "the folder does not exist";
@@ -336,28 +341,65 @@ int32_t outputBitrate(int32_t source) {
   return 192;
 }
 
-/// Why a reader measured no audio.
+using s::sound::ConversionOutcome;
+
+/// The reason of `outcome` in the words of the conversion task's report.
+std::string wordsOf(ConversionOutcome outcome) {
+  switch (outcome) {
+    case ConversionOutcome::kConverted: return "converted";
+    case ConversionOutcome::kNotFound: return "not found, or a folder";
+    case ConversionOutcome::kNotAudioFile: return "not an MP3 or WAV file";
+    case ConversionOutcome::kUnreadable: return "cannot be read";
+    case ConversionOutcome::kDamaged: return "damaged";
+    case ConversionOutcome::kUnwritable: return "the converted file could not be written";
+    case ConversionOutcome::kPathTooLong: return "the path is too long";
+    case ConversionOutcome::kTooLargeForWave: return "a WAV file cannot hold more than 4 GiB";
+    case ConversionOutcome::kEncoderMissing: return "the MP3 encoder library is missing";
+    case ConversionOutcome::kEncoderNotLoadable: return "the MP3 encoder library cannot be loaded";
+    case ConversionOutcome::kNotMp3: return "not an MP3 file";
+    case ConversionOutcome::kNotWave: return "not a WAV file";
+    case ConversionOutcome::kUnsupported: return "audio of a kind it cannot convert";
+    case ConversionOutcome::kNoAudio: return "holds no audio";
+    case ConversionOutcome::kChanged: return "changed while it was read";
+    case ConversionOutcome::kDiskFull: return "the disk is full";
+  }
+  return "unknown outcome";
+}
+
+/// Why a reader measured no audio: the task's reason, then what the reader found.
 std::string refusalOf(s::sound::IEncodedAudio* reader, bool mp3) {
+  const std::string reason = wordsOf(s::sound::refusalOf(reader));
   if (mp3) {
-    return static_cast<s::sound::mp3::win::Mp3*>(reader)->isFreeFormat()
-               ? "free-format MP3 (bitrate index 0) is not supported"
-               : "no MPEG audio frames found";
+    const auto* file = static_cast<s::sound::mp3::win::Mp3*>(reader);
+    return file->isFreeFormat() ? reason + ": free-format MP3 (bitrate index 0) is not supported"
+           : !file->hasFrames() ? reason + ": no MPEG audio frames found"
+                                : reason;
   }
   const auto* wave = static_cast<s::sound::wav::Wave*>(reader);
   if (wave->getFault() == s::sound::wav::Wave::Fault::kNone) {
-    return "the file holds no audio";
+    return reason;
   }
-  return toUtf8(s::sound::wav::Wave::describeFault(wave->getFault()));
+  return reason + ": " + toUtf8(s::sound::wav::Wave::describeFault(wave->getFault()));
 }
 
-/// Why writing failed: the WAV writer's own reason when it has one, else the system's.
-std::string writeFailureOf(s::sound::IEncodedAudio* writer, DWORD error) {
-  if (auto* wave = dynamic_cast<s::sound::wav::Wave*>(writer)) {
-    switch (wave->getFault()) {
-      case s::sound::wav::Wave::Fault::kNone: break;
-      case s::sound::wav::Wave::Fault::kWriteFailed: return reasonOf(wave->getSystemError());
-      default: return toUtf8(s::sound::wav::Wave::describeFault(wave->getFault()));
-    }
+/// Why writing through `out` failed, `error` being the system's code of the call that failed:
+/// the task's reason, with the system's when it says more.
+std::string writeFailureOf(s::sound::IEncodedAudio* writer,
+                           const s::file::win::FileOutputStream* out, DWORD error) {
+  const ConversionOutcome outcome = s::sound::outputFaultOf(writer, out, error);
+  if (outcome != ConversionOutcome::kUnwritable) {
+    return wordsOf(outcome);
+  }
+  const auto* wave = dynamic_cast<s::sound::wav::Wave*>(writer);
+  const auto fault = wave != nullptr ? wave->getFault() : s::sound::wav::Wave::Fault::kNone;
+  if (fault != s::sound::wav::Wave::Fault::kNone &&
+      fault != s::sound::wav::Wave::Fault::kWriteFailed) {
+    return toUtf8(s::sound::wav::Wave::describeFault(fault));
+  }
+  if (out != nullptr && out->getSystemError() != ERROR_SUCCESS) {
+    error = out->getSystemError();
+  } else if (wave != nullptr && wave->getSystemError() != ERROR_SUCCESS) {
+    error = wave->getSystemError();
   }
   return reasonOf(error);
 }
@@ -440,6 +482,13 @@ int convert(const Options& options) {
     return done(0);
   }
 
+  // What stands in the way of the whole output is told before any of it is made, as the
+  // conversion task tells it: the encoder library, a WAV file's 4 GiB.
+  const ConversionOutcome writable = s::sound::checkWriter(writer, reader);
+  if (writable != ConversionOutcome::kConverted) {
+    return done(fail("cannot write " + outName + ": " + wordsOf(writable)));
+  }
+
   // OUT has no name until the conversion is whole, so a conversion that fails, or a process
   // that is ended, leaves no part of a file that a user could take for a converted one.
   s::file::win::FileOutputStream* out = s::file::win::FileOutputStream::take();
@@ -506,17 +555,18 @@ int convert(const Options& options) {
     SetLastError(ERROR_SUCCESS);
     if (!writer->writeBlock(block, count, reader->getOutputSampleRate(), reader->isPcmStereo(),
                             reader->getPcmBitsPerSample())) {
-      return failOutput("cannot write " + outName + ": " + writeFailureOf(writer, GetLastError()));
+      return failOutput("cannot write " + outName + ": " +
+                        writeFailureOf(writer, out, GetLastError()));
     }
     converted += count;
   }
   if (!in->isAsOpened()) {
     // What was read is part of some file, not the conversion of one.
-    return failOutput("cannot read " + inName + ": it changed while it was read");
+    return failOutput(inName + ": " + wordsOf(ConversionOutcome::kChanged));
   }
   if (converted == 0) {
     // A file without a sample in it is not a conversion of a file with audio.
-    return failOutput(inName + ": no audio could be decoded");
+    return failOutput(inName + ": " + wordsOf(s::sound::emptyReadOf(reader)));
   }
   if (mp3 && static_cast<s::sound::mp3::win::Mp3*>(reader)->hasLostAudio()) {
     // Only part of its audio decodes: that part is not the conversion of the file.
@@ -527,24 +577,30 @@ int convert(const Options& options) {
   }
   SetLastError(ERROR_SUCCESS);
   if (!writer->close()) {
-    const DWORD error = GetLastError();
+    const std::string why = writeFailureOf(writer, out, GetLastError());
     out->dispose();
-    return done(fail("cannot finish " + outName + ": " + writeFailureOf(writer, error)));
+    return done(fail("cannot finish " + outName + ": " + why));
   }
   reader->close();
   if (!out->publish(false)) {
-    const DWORD error = GetLastError();
+    const std::string why = writeFailureOf(writer, out, GetLastError());
     out->dispose();
-    return done(fail("cannot finish " + outName + ": " + reasonOf(error)));
+    return done(fail("cannot finish " + outName + ": " + why));
   }
   out->dispose();
   report();
   return done(0);
 }
 
+/// What the libraries would tell the user in a box that waits for a click: the encoder
+/// library's load failure is the one a conversion meets, and convert_bench says on its own line
+/// why it stops, so nothing is shown and no run waits for a person.
+void passOverNotice(const WCHAR*) {}
+
 class ConvertBench final : public CWinApp {
  public:
   BOOL InitInstance() override {
+    s::system::win::setInformationNotice(passOverNotice);
     Options options;
     m_exitCode = parse(__argc, __wargv, &options);
     if (m_exitCode == kHelpShown) {

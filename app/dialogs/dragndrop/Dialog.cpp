@@ -281,11 +281,16 @@ bool Dialog::startWorker() { return m_worker->start(this); }
 
 void Dialog::waitUntilIdle() { m_worker->waitUntilIdle(); }
 
-void Dialog::showOutputFolderError(const WCHAR* path) {
+void Dialog::showOutputFolderError(const WCHAR* path, bool tooLong) {
   const WCHAR* message =
-      m_localizer != nullptr ? m_localizer->getText(kOutputFolderErrorId) : nullptr;
+      m_localizer != nullptr
+          ? m_localizer->getText(tooLong ? kOutputFolderTooLongId : kOutputFolderErrorId)
+          : nullptr;
   m_workText->clear();
-  m_workText->append(message != nullptr && *message != 0 ? message : kOutputFolderError);
+  if (message == nullptr || *message == 0) {
+    message = tooLong ? kOutputFolderTooLong : kOutputFolderError;
+  }
+  m_workText->append(message);
   if (path != nullptr) {
     s::file::win::appendShownPath(m_workText->append(u"\r\n\""), path)->append(u"\"");
   }
@@ -326,7 +331,10 @@ bool Dialog::resolveOutputFolder(const WCHAR* firstPath) {
   PathWin* folder = PathWin::take()->setPath(tried);
   if (!folder->isValid()) {
     folder->release();
-    showOutputFolderError(tried->getLength() != 0 ? tried->getCStr() : nullptr);
+    // A text that makes no path has a part longer than PathWin holds: the folder may well be
+    // there and writable, but the program can neither reach nor name anything in it.
+    const bool tooLong = tried->getLength() != 0;
+    showOutputFolderError(tooLong ? tried->getCStr() : nullptr, tooLong);
     tried->release();
     return false;
   }
@@ -346,7 +354,7 @@ bool Dialog::resolveOutputFolder(const WCHAR* firstPath) {
     }
   }
   if (!usable) {
-    showOutputFolderError(folder->getFullPath());
+    showOutputFolderError(folder->getFullPath(), false);
     folder->release();
     return false;
   }

@@ -82,6 +82,10 @@ class Dialog : public events::IEventListener,
   static constexpr int32_t kOutputFolderErrorId = 608299;
   static constexpr const WCHAR* kOutputFolderError =
       u"The output folder is inaccessible or write-protected.";
+  /// The message for an output folder whose path is longer than the program's paths hold.
+  static constexpr int32_t kOutputFolderTooLongId = 608298;
+  static constexpr const WCHAR* kOutputFolderTooLong =
+      u"The path of the output folder is too long.";
   static constexpr int32_t kSubFolderNameId = 608225;
   static constexpr int32_t kReadyTextId = 609450;
   static constexpr int32_t kDoneTextId = 609460;
@@ -231,7 +235,9 @@ class Dialog : public events::IEventListener,
   void acceptDrop(int32_t count, PathAt&& pathAt);
   /// Shows `text` in the status label.
   void setStatusText(const WCHAR* text);
-  void showOutputFolderError(const WCHAR* path);
+  /// Shows why the output folder at `path` (null: none resulted) cannot be used: it cannot be
+  /// reached or written, or, when `tooLong`, its path is too long for the program.
+  void showOutputFolderError(const WCHAR* path, bool tooLong);
   void storeViewSize(bool compact);
   void switchView();
   void buildMenus();

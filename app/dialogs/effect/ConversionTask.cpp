@@ -6,7 +6,6 @@
 #include "audio/IFilter.h"
 #include "audio/mp3/win/Mp3.h"
 #include "audio/wav/Wave.h"
-#include "audio/win/Mp3Encoder.h"
 #include "core/file/win/FileInputStream.h"
 #include "core/file/win/FileOutputStream.h"
 #include "core/file/win/PathWin.h"
@@ -14,6 +13,8 @@
 #include "core/str/strarray/StrArray.h"
 #include "core/str/strbuffer/StrBuffer.h"
 #include "platform/lang/Localizer.h"
+
+#include <windows.h>
 
 #include <string>
 #include <string_view>
@@ -44,22 +45,6 @@ PathWin* newOutputPath(PathWin* folder, PathWin* source, const WCHAR* suffix) {
   return unique;
 }
 
-/// Why no output of the length `dataBytes` can be written by `writer` (an MP3 writer when `mp3`,
-/// else a WAV writer), asked before any of it is: the encoder library's fault, or a WAV file's
-/// size limit; kConverted when nothing stands in the way.
-EntryResult checkWriter(bool mp3, IEncodedAudio* writer, uint64_t dataBytes) {
-  if (!mp3) {
-    return static_cast<wav::Wave*>(writer)->canHold(dataBytes) ? EntryResult::kConverted
-                                                               : EntryResult::kTooLargeForWave;
-  }
-  switch (sound::win::getEncoderLibraryFault()) {
-    case sound::win::EncoderLibraryFault::kMissing: return EntryResult::kEncoderMissing;
-    case sound::win::EncoderLibraryFault::kNotLoadable: return EntryResult::kEncoderNotLoadable;
-    case sound::win::EncoderLibraryFault::kNone: break;
-  }
-  return EntryResult::kConverted;
-}
-
 /// Appends the last name of `path` (passing over separators at its end) as the user reads it:
 /// the file name of a path too long for PathWin, which then has none.
 void appendLastName(StrBuffer* out, const WCHAR* path) {
@@ -77,7 +62,8 @@ void appendLastName(StrBuffer* out, const WCHAR* path) {
 EntryResult convertAudio(PathWin* source, bool mp3, const Setting& setting, PathWin* folder,
                          IProgressReceiver* receiver, const WCHAR* fileName) {
   if (!folder->exists() && !folder->createDirectory(true)) {
-    return EntryResult::kUnwritable;
+    // A full disk has no room for a folder either.
+    return sound::outputFaultOf(nullptr, nullptr, GetLastError());
   }
   StrBuffer* suffix = StrBuffer::take();
   appendSuffix(suffix, setting.getIndex(), setting.getLevel(), setting.getQuality());
@@ -106,11 +92,9 @@ EntryResult convertAudio(PathWin* source, bool mp3, const Setting& setting, Path
   // A reader that measured no audio (a refused header, no MPEG frames) would make an empty
   // file: such a source gets no output at all.
   if (reader->getPcmLength() <= 0) {
-    return done(EntryResult::kUndecodable);
+    return done(sound::refusalOf(reader));
   }
-  // The effects keep the length: a WAV output holds as many bytes as the source's data.
-  const EntryResult writable =
-      checkWriter(mp3, writer, mp3 ? 0 : static_cast<wav::Wave*>(reader)->getDataLength());
+  const EntryResult writable = sound::checkWriter(writer, reader);
   if (writable != EntryResult::kConverted) {
     return done(writable);
   }
@@ -120,7 +104,7 @@ EntryResult convertAudio(PathWin* source, bool mp3, const Setting& setting, Path
   }
   file::win::FileOutputStream* stream = setOutputPath(writer, output->getFullPath());
   if (stream == nullptr) {
-    return done(EntryResult::kUnwritable);
+    return done(sound::outputFaultOf(writer, nullptr, GetLastError()));
   }
   if (IFilter* filter =
           createFilter(setting.getIndex(), setting.getLevel(), setting.getQuality())) {
@@ -137,26 +121,32 @@ EntryResult convertAudio(PathWin* source, bool mp3, const Setting& setting, Path
   const bool sourceKept = input->isAsOpened();
   // A damaged MP3 gives the part of its audio that still decodes: that is not its conversion.
   const bool whole = !mp3 || !static_cast<mp3::win::Mp3*>(reader)->hasLostAudio();
+  SetLastError(ERROR_SUCCESS);
   const bool finished = writer->close();
+  DWORD error = GetLastError();
   reader->close();
   // The output takes its name only whole; anything else is gone with its stream, so nothing
   // half-written ever stands under a converted file's name.
-  const bool named =
-      pumped == PumpResult::kConverted && sourceKept && whole && finished && stream->publish(false);
+  bool named = pumped == PumpResult::kConverted && sourceKept && whole && finished;
+  if (named) {
+    named = stream->publish(false);
+    error = GetLastError();
+  }
+  const EntryResult failed = sound::outputFaultOf(writer, stream, error);
   stream->dispose();
   if (named) {
     return done(EntryResult::kConverted);
   }
   if (pumped == PumpResult::kWriteFailed) {
-    const bool tooLarge =
-        !mp3 && static_cast<wav::Wave*>(writer)->getFault() == wav::Wave::Fault::kSizeLimit;
-    return done(tooLarge ? EntryResult::kTooLargeForWave : EntryResult::kUnwritable);
+    return done(failed);
   }
   if (!sourceKept) {
-    return done(EntryResult::kUnreadable);
+    return done(EntryResult::kChanged);
   }
-  return done(pumped == PumpResult::kNothingRead || !whole ? EntryResult::kUndecodable
-                                                           : EntryResult::kUnwritable);
+  if (pumped == PumpResult::kNothingRead) {
+    return done(sound::emptyReadOf(reader));
+  }
+  return done(whole ? failed : EntryResult::kDamaged);
 }
 
 }  // namespace
@@ -232,12 +222,18 @@ int32_t reasonTextId(EntryResult result) {
     case EntryResult::kNotFound: return kReasonNotFoundId;
     case EntryResult::kNotAudioFile: return kReasonNotAudioFileId;
     case EntryResult::kUnreadable: return kReasonUnreadableId;
-    case EntryResult::kUndecodable: return kReasonUndecodableId;
+    case EntryResult::kDamaged: return kReasonDamagedId;
     case EntryResult::kUnwritable: return kReasonUnwritableId;
     case EntryResult::kPathTooLong: return kReasonPathTooLongId;
     case EntryResult::kTooLargeForWave: return kReasonTooLargeForWaveId;
     case EntryResult::kEncoderMissing: return kReasonEncoderMissingId;
     case EntryResult::kEncoderNotLoadable: return kReasonEncoderNotLoadableId;
+    case EntryResult::kNotMp3: return kReasonNotMp3Id;
+    case EntryResult::kNotWave: return kReasonNotWaveId;
+    case EntryResult::kUnsupported: return kReasonUnsupportedId;
+    case EntryResult::kNoAudio: return kReasonNoAudioId;
+    case EntryResult::kChanged: return kReasonChangedId;
+    case EntryResult::kDiskFull: return kReasonDiskFullId;
     case EntryResult::kConverted: break;
   }
   return -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/dialogs/effect/Conversion.h"
+#include "audio/ConversionOutcome.h"
 
 #include <winnt.h>
 
@@ -32,31 +33,9 @@ class Setting;
 inline constexpr const WCHAR* kProcessStatusStart = u"ProcessStatusStart";
 inline constexpr const WCHAR* kProcessStatusEnd = u"ProcessStatusEnd";
 
-/// What became of one path of a run.
-enum class EntryResult : int32_t {
-  kConverted,
-  /// The path names nothing, or a folder.
-  kNotFound,
-  /// Not a ".mp3" or ".wav" file.
-  kNotAudioFile,
-  /// The file cannot be opened for reading, or changed while it was read (cut, grown,
-  /// rewritten, removed).
-  kUnreadable,
-  /// The reader found no audio it can convert: a damaged file, or audio of another kind.
-  kUndecodable,
-  /// The output could not be created, written or finished; nothing of it is left.
-  kUnwritable,
-  /// The path is longer than the program's paths hold: it can be neither read nor named.
-  kPathTooLong,
-  /// The converted WAV file would pass the 4 GiB that a WAV file's sizes count; nothing of it
-  /// is written.
-  kTooLargeForWave,
-  /// No MP3 can be written: the encoder library is missing.
-  kEncoderMissing,
-  /// No MP3 can be written: the encoder library is there but cannot be loaded (no library, or
-  /// not the whole interface).
-  kEncoderNotLoadable,
-};
+/// What became of one path of a run: the outcomes that audio's readers and writers tell, and
+/// the path's own (not found, not audio, too long).
+using EntryResult = sound::ConversionOutcome;
 
 /// The results of one run, in the order of the path list: each path's file name (title and
 /// extension) and what became of it. The task fills it on the worker and the window reads it on
@@ -131,13 +110,19 @@ constexpr int32_t kNotConvertedHeadingId = 609470;
 constexpr int32_t kReasonNotFoundId = 609471;
 constexpr int32_t kReasonNotAudioFileId = 609472;
 constexpr int32_t kReasonUnreadableId = 609473;
-constexpr int32_t kReasonUndecodableId = 609474;
+constexpr int32_t kReasonDamagedId = 609474;
 constexpr int32_t kReasonUnwritableId = 609475;
 constexpr int32_t kFurtherNotConvertedId = 609476;
 constexpr int32_t kReasonPathTooLongId = 609477;
 constexpr int32_t kReasonTooLargeForWaveId = 609478;
 constexpr int32_t kReasonEncoderMissingId = 609479;
 constexpr int32_t kReasonEncoderNotLoadableId = 609480;
+constexpr int32_t kReasonNotMp3Id = 609481;
+constexpr int32_t kReasonNotWaveId = 609482;
+constexpr int32_t kReasonUnsupportedId = 609483;
+constexpr int32_t kReasonNoAudioId = 609484;
+constexpr int32_t kReasonChangedId = 609485;
+constexpr int32_t kReasonDiskFullId = 609486;
 /// The files the report names one by one; the rest are counted.
 constexpr uint32_t kReportedFiles = 20;
 

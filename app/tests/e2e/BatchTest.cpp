@@ -75,9 +75,9 @@ TEST_F(EndToEnd, ABatchWithBadEntriesConvertsItsGoodFilesAndReportsTheRest) {
   EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
   std::u16string report =
       u"These files were not converted:\n"
-      u"Empty.wav: damaged, or audio of a kind it cannot convert\n"
-      u"Letter.mp3: damaged, or audio of a kind it cannot convert\n"
-      u"Float Samples.wav: damaged, or audio of a kind it cannot convert\n";
+      u"Empty.wav: not a WAV file\n"
+      u"Letter.mp3: not an MP3 file\n"
+      u"Float Samples.wav: audio of a kind it cannot convert\n";
   if (!root) {
     report += u"Locked.wav: cannot be read\n";
   }

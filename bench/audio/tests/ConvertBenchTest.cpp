@@ -127,7 +127,10 @@ TEST(ConvertBench, AFailedConversionSaysWhyAndLeavesNoOutput) {
   Outcome run = convertBench(quoted(folder.file("long.wav")) + " " + quoted(folder.file("out.wav")),
                              "ulimit -f 100; trap '' XFSZ;");
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("no space left"), std::string::npos) << run.output;
+  EXPECT_NE(
+      run.output.find("cannot write " + folder.file("out.wav").string() + ": the disk is full\n"),
+      std::string::npos)
+      << run.output;
   EXPECT_FALSE(fs::exists(folder.file("out.wav"))) << "a part of a file is no converted file";
 
   const Bytes whole = toneWav(10000);
@@ -142,14 +145,21 @@ TEST(ConvertBench, AFailedConversionSaysWhyAndLeavesNoOutput) {
     frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x00, frame[3] = 0x40;  // bitrate index 0
     freeFormat.insert(freeFormat.end(), frame.begin(), frame.end());
   }
+  // The conversion task's reason, then what the reader found.
   const Case cases[] = {
-      {"cut.wav", Bytes(whole.begin(), whole.begin() + 44), "no audio"},
-      {"cut47.wav", Bytes(whole.begin(), whole.begin() + 47), "no audio"},
-      {"cut40.wav", Bytes(whole.begin(), whole.begin() + 40), "no \"data\" chunk"},
-      {"deep.wav", WavBuilder().fmt(1, 2, 44100, 24).data(Bytes(600)).bytes(), "8 or 16 bits"},
-      {"float.wav", WavBuilder().fmt(3, 2, 44100, 32).data(Bytes(600)).bytes(), "not PCM"},
-      {"surround.wav", WavBuilder().fmt(1, 6, 44100, 16).data(Bytes(600)).bytes(), "channels"},
-      {"free.mp3", freeFormat, "not supported"},
+      {"cut.wav", Bytes(whole.begin(), whole.begin() + 44), ": holds no audio\n"},
+      {"cut47.wav", Bytes(whole.begin(), whole.begin() + 47), ": holds no audio\n"},
+      {"cut40.wav", Bytes(whole.begin(), whole.begin() + 40),
+       ": damaged: the file has no \"data\" chunk\n"},
+      {"deep.wav", WavBuilder().fmt(1, 2, 44100, 24).data(Bytes(600)).bytes(),
+       ": audio of a kind it cannot convert: the samples are not of 8 or 16 bits\n"},
+      {"float.wav", WavBuilder().fmt(3, 2, 44100, 32).data(Bytes(600)).bytes(),
+       ": audio of a kind it cannot convert: the audio is not PCM\n"},
+      {"surround.wav", WavBuilder().fmt(1, 6, 44100, 16).data(Bytes(600)).bytes(),
+       ": audio of a kind it cannot convert: the audio has neither one nor two channels\n"},
+      {"free.mp3", freeFormat,
+       ": audio of a kind it cannot convert: free-format MP3 (bitrate index 0) is not supported\n"},
+      {"wave.mp3", whole, ": not an MP3 file: no MPEG audio frames found\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +167,8 @@ TEST(ConvertBench, AFailedConversionSaysWhyAndLeavesNoOutput) {
     const fs::path out = folder.file(std::string("out-") + c.name);
     run = convertBench(quoted(folder.file(c.name)) + " " + quoted(out));
     EXPECT_EQ(run.status, 1) << run.output;
-    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(folder.file(c.name).string() + c.says), std::string::npos)
+        << run.output;
     EXPECT_FALSE(fs::exists(out));
   }
 
@@ -373,4 +384,51 @@ TEST(ConvertBench, WhatChangesUnderARunningConversionLeavesNoOutput) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find("exists"), std::string::npos) << run.output;
   EXPECT_EQ(fs::file_size(destination.file("taken.wav")), 4u);
+}
+
+TEST(ConvertBench, WithoutTheEncoderLibraryItSaysSoAtOnceAndWaitsForNoOne) {
+  TempDir folder;
+  ASSERT_TRUE(writeLameMp3(folder.file("song.mp3"), 1, 128));
+  struct Case {
+    const char* what;
+    bool file;
+    const char* says;
+  };
+  // The program finds the library beside itself: a copy of it in another folder finds none
+  // there, or a file of the library's name that is no library.
+  for (const Case& c : {Case{"missing", false, "the MP3 encoder library is missing"},
+                        Case{"not a library", true, "the MP3 encoder library cannot be loaded"}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path bin = folder.file(c.file ? "bin-broken" : "bin-missing");
+    fs::create_directories(bin);
+    fs::copy_file(CONVERT_BENCH_PROGRAM, bin / "convert_bench");
+    if (c.file) writeFile(bin / "liblame_enc.so", Bytes(4096, 'x'));
+    const fs::path out =
+        folder.file(std::string("out-") + (c.file ? "broken" : "missing") + ".mp3");
+    const lumetra::testlib::RunResult run = lumetra::testlib::run(
+        {(bin / "convert_bench").string(), folder.file("song.mp3").string(), out.string()});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.output, "convert_bench: cannot write " + out.string() + ": " + c.says + "\n")
+        << "one line says why, and no box was shown to wait for a click";
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST(ConvertBench, AWavOutputThatWouldPassFourGibibytesIsRefusedBeforeAnyOfItIsWritten) {
+  // A recording that went on past 4 GiB with the placeholder sizes a streaming recorder writes:
+  // its data fills all that the sizes count, and a converted file would need a byte more. The
+  // file is sparse: its zeros take no room on the disk.
+  TempDir folder;
+  writeFile(folder.file("long recording.wav"), WavBuilder::streamingHeader(44100));
+  fs::resize_file(folder.file("long recording.wav"), 44 + (9ull << 29));
+  // A file-size limit stands for a disk with no room for such an output: a conversion that
+  // began writing would meet it long before the 4 GiB.
+  const fs::path out = folder.file("out.wav");
+  const Outcome run =
+      convertBench("--volume 30 " + quoted(folder.file("long recording.wav")) + " " + quoted(out),
+                   "ulimit -f 100; trap '' XFSZ;");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(run.output, "convert_bench: cannot write " + out.string() +
+                            ": a WAV file cannot hold more than 4 GiB\n");
+  EXPECT_FALSE(fs::exists(out));
 }

@@ -92,8 +92,13 @@ bool FileOutputStream::writeOut(uint32_t* reached) {
     return true;
   }
   DWORD done = 0;
-  const bool whole =
-      WriteFile(m_file.get(), m_buffer, m_buffered, &done, nullptr) && done == m_buffered;
+  const bool written = WriteFile(m_file.get(), m_buffer, m_buffered, &done, nullptr) != FALSE;
+  if (!written) {
+    // Kept: every later call fails on the sticky state, and what it leaves in the last error
+    // no longer says why.
+    m_systemError = GetLastError();
+  }
+  const bool whole = written && done == m_buffered;
   if (reached != nullptr) {
     *reached = std::min<uint32_t>(done, m_buffered);
   }
@@ -199,6 +204,7 @@ void FileOutputStream::resetStream() {
   close();
   m_file.setPosition(0);
   m_failed = false;
+  m_systemError = 0;
 }
 
 void FileOutputStream::dispose() {

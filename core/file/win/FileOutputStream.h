@@ -81,6 +81,9 @@ class FileOutputStream final : public IFileOutputStream,
 
   /// Whether writing out has failed since the stream was opened.
   bool hasFailed() const { return m_failed; }
+  /// The system's error code (GetLastError) of the write-out that failed the stream (a full
+  /// disk answers ERROR_DISK_FULL); 0 while none has, and after a short write that gave none.
+  DWORD getSystemError() const { return m_systemError; }
 
  private:
   /// Writes the buffered bytes to the file. False without a handle and after any failure;
@@ -97,6 +100,7 @@ class FileOutputStream final : public IFileOutputStream,
   unsigned char* m_buffer = nullptr;
   uint32_t m_buffered = 0;
   bool m_failed = false;
+  DWORD m_systemError = 0;
   /// The name a new file of `openNew` takes when published; empty for every other file.
   std::u16string m_newName;
 };

@@ -196,7 +196,7 @@ TEST_F(ConverterWindow, RefusesAFolderThatCannotBeMadeAndSaysWhere) {
   }
 }
 
-TEST_F(ConverterWindow, AFirstPathTooLongForTheProgramNamesTheFolderItWouldUse) {
+TEST_F(ConverterWindow, AFirstPathTooLongForTheProgramSaysSoAndNamesTheFolderItWouldUse) {
   HeldDialog dialog;
   // 4,227 bytes: more than the system's path calls take and more than the program's paths hold.
   const lumetra::apptest::LongPath deep(m_dir.path(), 4227, "Deep.wav", {1, 2, 3});
@@ -213,12 +213,24 @@ TEST_F(ConverterWindow, AFirstPathTooLongForTheProgramNamesTheFolderItWouldUse) 
     EXPECT_FALSE(dialog.isRunning()) << "the first path decides the folder, which is refused";
     EXPECT_EQ(dialog.getPathCount(), 0u);
     ASSERT_EQ(shownTexts().size(), 1u);
-    // The folder as the user knows it, whole (the box breaks it where it is too long).
+    // Why, with the folder as the user knows it, whole (the box breaks it where it is too long):
+    // the folder is there and writable, but its path is more than the program can use.
     std::string folder = deep.posixFolder();
     if (setting == Dialog::kOutputSubFolder) folder += "/Converted";
-    EXPECT_EQ(shownTexts()[0], std::u16string(Dialog::kOutputFolderError) + u"\r\n\"" +
+    EXPECT_EQ(shownTexts()[0], std::u16string(Dialog::kOutputFolderTooLong) + u"\r\n\"" +
                                    std::u16string(folder.begin(), folder.end()) + u"\"");
   }
+  // In the user's language.
+  lumetra::apptest::Texts texts;
+  texts.get()->selectLanguage(u"German");
+  dialog.bind(nullptr, nullptr, texts.get());
+  shownTexts().clear();
+  s::str::strarray::StrArray* list = s::str::strarray::StrArray::take();
+  for (const std::u16string& path : drop) list->addText(path.c_str());
+  dialog.onFilesDropped(list);
+  list->release();
+  ASSERT_EQ(shownTexts().size(), 1u);
+  EXPECT_TRUE(shownTexts()[0].starts_with(u"Der Pfad des Ausgabeordners ist zu lang.\r\n\""));
 }
 
 TEST_F(ConverterWindow, IgnoresDropsWhileRunningAndDiscardsRefusedOnes) {

@@ -68,6 +68,22 @@ std::u16string windowsOf(const fs::path& path) {
   return out;
 }
 
+std::vector<uint8_t> readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Thirty MPEG frames of bitrate index 0 (free format), each confirmed by the next.
+std::vector<uint8_t> freeFormatFrames() {
+  std::vector<uint8_t> frames;
+  for (int i = 0; i < 30; ++i) {
+    std::vector<uint8_t> frame(400, 0x55);
+    frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x00, frame[3] = 0x40;
+    frames.insert(frames.end(), frame.begin(), frame.end());
+  }
+  return frames;
+}
+
 lumetra::apptest::Decoded readBack(const TempDir& dir, const std::string& name, bool mp3) {
   return lumetra::apptest::decode(dir.windowsPath(name), mp3);
 }
@@ -277,36 +293,49 @@ TEST_F(ConversionTask, EveryBadEntryGetsItsReasonAndNoOutput) {
   fs::create_directory(m_dir.file("folder.mp3"));
   writeTone(m_dir.file("locked.wav"), 440.0, 0.1);
   fs::permissions(m_dir.file("locked.wav"), fs::perms::none);
+  // Files of one kind under the other's name, zeros, and WAV files cut or without samples.
+  writeTone(m_dir.file("wave.mp3"), 440.0, 0.5);
+  writeMp3Tone(m_dir, m_dir.file("mpeg.wav"), 128);
+  writeBytes(m_dir.file("zeros.mp3"), std::vector<uint8_t>(300000, 0));
+  const std::vector<uint8_t> tone = readAll(m_dir.file("good.wav"));
+  writeBytes(m_dir.file("cut.wav"), std::vector<uint8_t>(tone.begin(), tone.begin() + 30));
+  writeBytes(
+      m_dir.file("silent.wav"),
+      lumetra::testlib::WavBuilder().fmt(1, 2, lumetra::apptest::kToneRate, 16).data({}).bytes());
+  writeBytes(m_dir.file("free.mp3"), freeFormatFrames());
   const bool root = geteuid() == 0;
 
+  const std::vector<std::pair<std::string, EntryResult>> expected = {
+      {"good.wav", EntryResult::kConverted},
+      {"empty.wav", EntryResult::kNotWave},
+      {"text.mp3", EntryResult::kNotMp3},
+      {"float.wav", EntryResult::kUnsupported},
+      {"notes.txt", EntryResult::kNotAudioFile},
+      {"x.mp3.txt", EntryResult::kNotAudioFile},
+      {"folder.mp3", EntryResult::kNotFound},
+      {"missing.wav", EntryResult::kNotFound},
+      {"locked.wav", root ? EntryResult::kConverted : EntryResult::kUnreadable},
+      {"wave.mp3", EntryResult::kNotMp3},
+      {"mpeg.wav", EntryResult::kNotWave},
+      {"zeros.mp3", EntryResult::kNotMp3},
+      {"cut.wav", EntryResult::kDamaged},
+      {"silent.wav", EntryResult::kNoAudio},
+      {"free.mp3", EntryResult::kUnsupported},
+  };
   TaskWindow window(outFolder());
-  for (const char* name : {"good.wav", "empty.wav", "text.mp3", "float.wav", "notes.txt",
-                           "x.mp3.txt", "folder.mp3", "missing.wav", "locked.wav"}) {
-    window.add(in(name));
-  }
+  for (const auto& entry : expected) window.add(in(entry.first));
   window.use(kPitchUp, 1, 4);
   runConversionTask(&window);
-
-  const std::vector<std::pair<std::u16string, EntryResult>> expected = {
-      {u"good.wav", EntryResult::kConverted},
-      {u"empty.wav", EntryResult::kUndecodable},
-      {u"text.mp3", EntryResult::kUndecodable},
-      {u"float.wav", EntryResult::kUndecodable},
-      {u"notes.txt", EntryResult::kNotAudioFile},
-      {u"x.mp3.txt", EntryResult::kNotAudioFile},
-      {u"folder.mp3", EntryResult::kNotFound},
-      {u"missing.wav", EntryResult::kNotFound},
-      {u"locked.wav", root ? EntryResult::kConverted : EntryResult::kUnreadable},
-  };
   const auto& entries = window.results().getEntries();
   ASSERT_EQ(entries.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(entries[i].fileName, expected[i].first);
-    EXPECT_EQ(entries[i].result, expected[i].second) << "entry " << i;
+    const std::string& name = expected[i].first;
+    EXPECT_EQ(entries[i].fileName, std::u16string(name.begin(), name.end()));
+    EXPECT_EQ(entries[i].result, expected[i].second) << name;
   }
   EXPECT_TRUE(outputExists("good (Pit,+1).wav"));
   EXPECT_EQ(outputCount(), root ? 2u : 1u) << "nothing for the bad entries";
-  EXPECT_EQ(window.results().countNotConverted(), root ? 7u : 8u);
+  EXPECT_EQ(window.results().countNotConverted(), root ? 13u : 14u);
   fs::permissions(m_dir.file("locked.wav"), fs::perms::owner_all);
 }
 
@@ -322,7 +351,10 @@ TEST_F(ConversionTask, AnOutputThatCannotBeWrittenIsRemoved) {
     ASSERT_EQ(window.results().getEntries().size(), 1u);
     EXPECT_EQ(window.results().getEntries()[0].result, EntryResult::kUnwritable);
   }
-  // A disk that fills up after the first blocks (the stream writes out 64 KiB at a time).
+  // A disk that fills up after the first blocks (the stream writes out 64 KiB at a time), for
+  // either kind of output: the writers fail on a stream that has failed for good, and the
+  // stream's first failure says why.
+  writeMp3Tone(m_dir, m_dir.file("tone.mp3"), 128, 8.0);
   static std::atomic<int> s_writes{0};
   static winapi::seam::WriteFileFunction s_original = nullptr;
   s_writes = 0;
@@ -335,14 +367,18 @@ TEST_F(ConversionTask, AnOutputThatCannotBeWrittenIsRemoved) {
         }
         return s_original(file, data, size, written, overlapped);
       });
-  TaskWindow window(outFolder());
-  window.add(in("tone.wav"));
-  window.use(kVolumeUp, 30, 0);
-  runConversionTask(&window);
+  for (const char* name : {"tone.wav", "tone.mp3"}) {
+    SCOPED_TRACE(name);
+    s_writes = 0;
+    TaskWindow window(outFolder());
+    window.add(in(name));
+    window.use(kVolumeUp, 30, 0);
+    runConversionTask(&window);
+    ASSERT_EQ(window.results().getEntries().size(), 1u);
+    EXPECT_EQ(window.results().getEntries()[0].result, EntryResult::kDiskFull);
+    EXPECT_EQ(outputCount(), 0u) << "nothing half-written is left";
+  }
   winapi::seam::replaceWriteFile(s_original);
-  ASSERT_EQ(window.results().getEntries().size(), 1u);
-  EXPECT_EQ(window.results().getEntries()[0].result, EntryResult::kUnwritable);
-  EXPECT_EQ(outputCount(), 0u) << "nothing half-written is left";
 }
 
 TEST_F(ConversionTask, APathTooLongForTheProgramIsNamedWholeWithItsReason) {
@@ -370,14 +406,8 @@ TEST_F(ConversionTask, AWaveOutputThatWouldPassFourGibibytesIsRefusedBeforeAnyOf
   // A recording that went on past 4 GiB with the placeholder sizes a streaming recorder writes:
   // its data fills all that the sizes count, and a converted file would need a byte more. The
   // file is sparse: its zeros take no room on the disk.
-  std::vector<uint8_t> header =
-      lumetra::testlib::WavBuilder().fmt(1, 2, lumetra::apptest::kToneRate, 16).data({}).bytes();
-  ASSERT_EQ(header.size(), 44u);
-  for (size_t at : {4u, 40u}) {
-    std::fill(header.begin() + static_cast<std::ptrdiff_t>(at),
-              header.begin() + static_cast<std::ptrdiff_t>(at) + 4, 0xFF);
-  }
-  writeBytes(m_dir.file("long recording.wav"), header);
+  writeBytes(m_dir.file("long recording.wav"),
+             lumetra::testlib::WavBuilder::streamingHeader(lumetra::apptest::kToneRate));
   fs::resize_file(m_dir.file("long recording.wav"), 44 + (9ull << 29));
   TaskWindow window(outFolder());
   window.add(in("long recording.wav"));
@@ -484,7 +514,7 @@ TEST_F(ConversionTask, ASourceThatChangesWhileItIsReadIsNotConverted) {
     runConversionTask(&window);
     ASSERT_TRUE(changed);
     ASSERT_EQ(window.results().getEntries().size(), 1u);
-    EXPECT_EQ(window.results().getEntries()[0].result, EntryResult::kUnreadable);
+    EXPECT_EQ(window.results().getEntries()[0].result, EntryResult::kChanged);
     EXPECT_EQ(outputCount(), 0u);
   }
 
@@ -529,11 +559,6 @@ std::vector<uint8_t> overwritten(std::vector<uint8_t> bytes, size_t at, size_t c
   return bytes;
 }
 
-std::vector<uint8_t> readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 /// Converts the files of `dir` that `expected` names, in its order, with Volume Up +30 % into
 /// `outFolder`, and checks what became of each.
 void convertExpecting(const TempDir& dir, const std::u16string& outFolder,
@@ -561,9 +586,9 @@ TEST_F(ConversionTask, SourcesWithoutEndAreRefusedAndTheBatchGoesOn) {
   ASSERT_TRUE(writer.started());
   writeMp3Tone(m_dir, m_dir.file("good.mp3"), 128);
   convertExpecting(m_dir, outFolder(),
-                   {{"zeros.mp3", EntryResult::kUndecodable},
+                   {{"zeros.mp3", EntryResult::kNotMp3},
                     {"fed.mp3", EntryResult::kUnreadable},
-                    {"zeros.wav", EntryResult::kUndecodable},
+                    {"zeros.wav", EntryResult::kNotWave},
                     {"good.mp3", EntryResult::kConverted}});
   EXPECT_TRUE(outputExists("good (Vol,+30%).mp3"));
   EXPECT_EQ(outputCount(), 1u);
@@ -585,7 +610,7 @@ TEST_F(ConversionTask, AnMp3WhoseAudioStopsDecodingEarlyIsReportedDamagedAndLeav
   writeBytes(m_dir.file("last frame.mp3"), overwritten(three, three.size() - 200, 200, 3));
   writeBytes(m_dir.file("gap.mp3"), overwritten(three, three.size() / 2, 2000, 4));
   convertExpecting(m_dir, outFolder(),
-                   {{"damaged.mp3", EntryResult::kUndecodable},
+                   {{"damaged.mp3", EntryResult::kDamaged},
                     {"junk.mp3", EntryResult::kConverted},
                     {"last frame.mp3", EntryResult::kConverted},
                     {"gap.mp3", EntryResult::kConverted}});
@@ -667,7 +692,13 @@ TEST(NotConvertedReport, NamesEachFileWithItsReasonAndCountsTheRest) {
   results.add(u"gone.wav", EntryResult::kNotFound);
   results.add(u"notes.txt", EntryResult::kNotAudioFile);
   results.add(u"locked.wav", EntryResult::kUnreadable);
-  results.add(u"text.mp3", EntryResult::kUndecodable);
+  results.add(u"text.mp3", EntryResult::kNotMp3);
+  results.add(u"song.wav", EntryResult::kNotWave);
+  results.add(u"cut.mp3", EntryResult::kDamaged);
+  results.add(u"float.wav", EntryResult::kUnsupported);
+  results.add(u"silent.wav", EntryResult::kNoAudio);
+  results.add(u"moved.wav", EntryResult::kChanged);
+  results.add(u"big.wav", EntryResult::kDiskFull);
   results.add(u"full.wav", EntryResult::kUnwritable);
   results.add(u"deep.wav", EntryResult::kPathTooLong);
   results.add(u"huge.wav", EntryResult::kTooLargeForWave);
@@ -678,7 +709,13 @@ TEST(NotConvertedReport, NamesEachFileWithItsReasonAndCountsTheRest) {
             u"gone.wav: not found, or a folder\n"
             u"notes.txt: not an MP3 or WAV file\n"
             u"locked.wav: cannot be read\n"
-            u"text.mp3: damaged, or audio of a kind it cannot convert\n"
+            u"text.mp3: not an MP3 file\n"
+            u"song.wav: not a WAV file\n"
+            u"cut.mp3: damaged\n"
+            u"float.wav: audio of a kind it cannot convert\n"
+            u"silent.wav: holds no audio\n"
+            u"moved.wav: changed while it was read\n"
+            u"big.wav: the disk is full\n"
             u"full.wav: the converted file could not be written\n"
             u"deep.wav: the path is too long\n"
             u"huge.wav: a WAV file cannot hold more than 4 GiB\n"
