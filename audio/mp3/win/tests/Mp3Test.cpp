@@ -685,17 +685,20 @@ TEST(Mp3, InterfaceClassNamesAreTheirOwn) {
 
 namespace {
 
-// A file's input stream that the test can cut off: its reads fail from then on, as at the end of
-// a file, so a reader caught in a source without end comes back and the test can say so.
+// An input stream over another that the test can cut off: its reads fail from then on, as at
+// the end of a file, so a reader caught in a source without end comes back and the test can say
+// so. It counts the bytes read through it.
 class CuttableInput final : public s::io::IInputStream {
  public:
-  explicit CuttableInput(s::file::win::FileInputStream* file) : m_file(file) {}
+  explicit CuttableInput(s::io::IInputStream* file) : m_file(file) {}
   bool read(void* buffer, uint32_t size, uint32_t* got) override {
     if (cut) {
       if (got != nullptr) *got = 0;
       return false;
     }
-    return m_file->read(buffer, size, got);
+    const bool ok = m_file->read(buffer, size, got);
+    if (got != nullptr) bytesRead += *got;
+    return ok;
   }
   bool close() override { return m_file->close(); }
   int64_t getPosition() override { return m_file->getPosition(); }
@@ -711,9 +714,11 @@ class CuttableInput final : public s::io::IInputStream {
   void reset() override {}
   void release() override {}
   std::atomic<bool> cut{false};
+  /// The bytes read through the stream.
+  uint64_t bytesRead = 0;
 
  private:
-  s::file::win::FileInputStream* m_file;
+  s::io::IInputStream* m_file;
 };
 
 Bytes randomBytes(size_t count, uint32_t seed) {
@@ -917,38 +922,6 @@ TEST(Mp3, AFileWhoseFramesReachTheCountItsInfoFrameGivesIsWhole) {
   }
 }
 
-namespace {
-
-// An input stream over memory that counts the bytes read from it.
-class CountingInput final : public s::io::IInputStream {
- public:
-  explicit CountingInput(ArrayU08* bytes) : m_bytes(in(bytes)) {}
-  bool read(void* buffer, uint32_t size, uint32_t* got) override {
-    const bool ok = m_bytes->read(buffer, size, got);
-    if (got != nullptr) bytesRead += *got;
-    return ok;
-  }
-  bool close() override { return m_bytes->close(); }
-  int64_t getPosition() override { return m_bytes->getPosition(); }
-  bool isSeekable() override { return m_bytes->isSeekable(); }
-  bool rewind() override { return m_bytes->rewind(); }
-  int64_t seekToEnd() override { return m_bytes->seekToEnd(); }
-  bool seek(int64_t position) override { return m_bytes->seek(position); }
-  int64_t seekFromEnd(int64_t distance) override { return m_bytes->seekFromEnd(distance); }
-  bool skip(int64_t n) override { return m_bytes->skip(n); }
-  bool skipBack(int64_t n) override { return m_bytes->skipBack(n); }
-  void resetStream() override {}
-  void dispose() override {}
-  void reset() override {}
-  void release() override {}
-  uint64_t bytesRead = 0;
-
- private:
-  s::io::IInputStream* m_bytes;
-};
-
-}  // namespace
-
 TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScans) {
   // Ten minutes would take long to encode; 30 s of 192 kbps with 300 KB of random bytes at
   // 5 % is refused as soon as 64 KiB of them are passed over.
@@ -958,7 +931,7 @@ TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScan
   const size_t at = damaged.size() / 20;
   std::copy(noise.begin(), noise.end(), damaged.begin() + static_cast<std::ptrdiff_t>(at));
   ArrayU08* bytes = memoryOf(damaged);
-  CountingInput input(bytes);
+  CuttableInput input(in(bytes));
   Mp3* reader = Mp3::take();
   reader->setFileSize(bytes->getCount());
   reader->setInputStream(&input, false);
@@ -981,7 +954,7 @@ TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScan
   }
   lossy = join({lossy, noisyMp3(3)});
   bytes = memoryOf(lossy);
-  CountingInput counted(bytes);
+  CuttableInput counted(in(bytes));
   reader = Mp3::take();
   reader->setFileSize(bytes->getCount());
   reader->setInputStream(&counted, false);
