@@ -3,6 +3,7 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -58,6 +59,7 @@ bool InitMP3(mpstr* mp) {
   mp->decoder = nullptr;
   mp->rate = 0;
   mp->channels = 0;
+  mp->formatLost = false;
   if (!libraryReady()) return false;
   mpg123_handle* h = mpg123_new(nullptr, nullptr);
   if (h == nullptr) return false;
@@ -91,6 +93,9 @@ int decodeMP3(mpstr* mp, const unsigned char* in, int inSize, unsigned char* out
   // A format change after PCM of the old format: the old PCM goes out now, the new format is
   // noted for what follows.
   if (result == MPG123_NEW_FORMAT) noteFormat(mp);
+  if (result == MPG123_ERR && mpg123_errcode(mp->decoder) == MPG123_BAD_OUTFORMAT) {
+    mp->formatLost = true;
+  }
 
   // PCM always goes out with MP3_OK, even when the decoder ran dry or hit damage right after
   // it: a caller stops reading the output at any other result.
@@ -107,8 +112,22 @@ int decodeMP3(mpstr* mp, const unsigned char* in, int inSize, unsigned char* out
 
 bool ResetMP3(mpstr* mp) {
   if (mp == nullptr || mp->decoder == nullptr) return false;
+  mp->formatLost = false;
   mpg123_close(mp->decoder);
   return mpg123_open_feed(mp->decoder) == MPG123_OK;
+}
+
+bool HoldFormatMP3(mpstr* mp, long rate, int channels) {
+  if (mp == nullptr || mp->decoder == nullptr || (channels != 1 && channels != 2)) return false;
+  // The decoder's table of output formats is all it may give: with one entry, a frame of any
+  // other rate or channel count is resampled and remixed to it.
+  const int layout = channels == 2 ? MPG123_STEREO : MPG123_MONO;
+  const long* rates = nullptr;
+  size_t count = 0;
+  mpg123_rates(&rates, &count);
+  if (std::find(rates, rates + count, rate) == rates + count) return false;
+  if (mpg123_format_none(mp->decoder) != MPG123_OK) return false;
+  return mpg123_format(mp->decoder, rate, layout, MPG123_ENC_SIGNED_16) == MPG123_OK;
 }
 
 void ExitMP3(mpstr* mp) {

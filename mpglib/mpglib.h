@@ -1,6 +1,6 @@
 // The MP3 decoder's calls in mpglib's form (initialise a state, decode a chunk, exit) over
-// libmpg123. Input is fed in chunks of any size; PCM comes out as 16-bit samples at the file's
-// own rate and channel count, interleaved, never resampled or remixed.
+// libmpg123. Input is fed in chunks of any size; PCM comes out as 16-bit samples, interleaved, at
+// the rate and channel count of each frame, or at one format held for the whole stream.
 #pragma once
 
 struct mpg123_handle_struct;
@@ -16,6 +16,9 @@ struct mpstr {
   mpg123_handle_struct* decoder;  // null before InitMP3 and after ExitMP3
   long rate;                      // Hz of the PCM handed out; 0 until the first frame
   int channels;                   // 1 or 2; 0 until the first frame
+  // A frame could not be converted to the held format (HoldFormatMP3): its audio is lost. Set
+  // until InitMP3 or ResetMP3.
+  bool formatLost;
 };
 
 /// Makes `mp` a decoder at the start of a stream. False (and `mp` without a decoder) when the
@@ -34,8 +37,16 @@ int decodeMP3(mpstr* mp, const unsigned char* in, int inSize, unsigned char* out
 /// Forgets all input and PCM not yet handed out, so the next bytes fed may start anywhere in
 /// the stream. After a seek the caller moves its input, calls this, and feeds from the new
 /// position; the decoder finds the next frame by itself. (Draining alone would leave part of a
-/// frame from the old position to be glued to the new bytes.) False without a decoder.
+/// frame from the old position to be glued to the new bytes.) A held format stays held. False
+/// without a decoder.
 bool ResetMP3(mpstr* mp);
+
+/// Holds the PCM at `rate` Hz and `channels` (1 or 2) from now on, across seeks and resets:
+/// frames of another rate or channel count (streams joined) are resampled or remixed to it
+/// rather than handed out in their own format, which a caller that took the first frame's
+/// format for the whole stream would play at the wrong speed. False (nothing held) without a
+/// decoder or for a format the decoder cannot give.
+bool HoldFormatMP3(mpstr* mp, long rate, int channels);
 
 /// Ends the decoder; `mp` may then be freed or given to InitMP3 again. Null and ended states
 /// are fine.

@@ -30,10 +30,8 @@ constexpr int32_t kSampleRates[3][4] = {
     {44100, 48000, 32000, 0}, {22050, 24000, 16000, 0}, {11025, 12000, 8000, 0}};
 
 // The scan reads blocks of this size and keeps at least the look-ahead after a candidate in
-// memory: more than the longest frame there is (2,881 bytes: Layer II, 160 kbps, 8 kHz) plus the
-// next header, so the two-frame test never needs another read.
+// memory, so the two-frame test never needs another read.
 constexpr uint32_t kScanBlock = 64 * 1024;
-constexpr uint32_t kLookahead = 4096;
 
 uint32_t bigEndian32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
@@ -137,9 +135,23 @@ bool FrameHeader::parse(io::IInputStream* stream) {
   return true;
 }
 
+int64_t FrameHeader::getXingOffset() const {
+  // The side information's size depends on version and channels.
+  return m_lsf ? (isMono() ? 13 : 21) : (isMono() ? 21 : 36);
+}
+
+int64_t FrameHeader::getTaggedFrameCount(const uint8_t* frame, size_t size) const {
+  const size_t at = static_cast<size_t>(getXingOffset());
+  if (m_layer != 3 || size < at + 12 ||
+      (std::memcmp(frame + at, "Xing", 4) != 0 && std::memcmp(frame + at, "Info", 4) != 0) ||
+      (bigEndian32(frame + at + 4) & 1u) == 0) {
+    return -1;
+  }
+  return bigEndian32(frame + at + 8);
+}
+
 void FrameHeader::readXing(io::IInputStream* stream) {
-  // The Xing data follows the side information, whose size depends on version and channels.
-  const int64_t offset = m_lsf ? (isMono() ? 13 : 21) : (isMono() ? 21 : 36);
+  const int64_t offset = getXingOffset();
   char signature[4];
   if (!stream->seek(m_position + offset) || !io::readFully(stream, signature, sizeof signature) ||
       std::memcmp(signature, "Xing", 4) != 0) {
@@ -181,6 +193,22 @@ bool FrameHeader::sameStreamAs(const FrameHeader& other) const {
          isMono() == other.isMono() && getSampleRate() == other.getSampleRate();
 }
 
+bool FrameHeader::startsStream(const uint8_t* bytes, size_t count, bool ended) {
+  if (count < 4 || !decode(bigEndian32(bytes)) || !isValid()) {
+    return false;
+  }
+  const size_t following = static_cast<uint32_t>(m_frameLength);
+  if (following >= count) {
+    return ended && following == count;
+  }
+  if (ended && count - following < 4) {
+    return bytes[following] == 0xFF;
+  }
+  FrameHeader next;
+  return following + 4 <= count && bytes[following] == 0xFF &&
+         next.decode(bigEndian32(bytes + following)) && next.isValid() && sameStreamAs(next);
+}
+
 bool FrameHeader::findFirstFrame(io::IInputStream* stream, FrameHeader* record, int64_t end) {
   if (stream == nullptr) {
     return false;
@@ -219,7 +247,6 @@ bool FrameHeader::findFirstFrame(io::IInputStream* stream, FrameHeader* record, 
     }
   };
 
-  FrameHeader next;
   bool accepted = false;
   for (;;) {
     if (!ended && count - at < kLookahead) {
@@ -237,26 +264,10 @@ bool FrameHeader::findFirstFrame(io::IInputStream* stream, FrameHeader* record, 
     if (!ended && count - at < kLookahead) {
       continue;  // refilled at the top of the loop, keeping the candidate
     }
-    if (count - at >= 4 && found->decode(bigEndian32(bytes + at))) {
-      found->m_position = base + at;
-      if (found->isValid()) {
-        // Accepted when the stream ends where the frame does or after it, or when the next frame
-        // belongs to the same stream.
-        const uint64_t following =
-            static_cast<uint64_t>(at) + static_cast<uint32_t>(found->m_frameLength);
-        if (following >= count) {
-          accepted = ended && following == count;
-        } else if (ended && count - following < 4) {
-          accepted = bytes[following] == 0xFF;
-        } else {
-          accepted = following + 4 <= count && bytes[following] == 0xFF &&
-                     next.decode(bigEndian32(bytes + following)) && next.isValid() &&
-                     found->sameStreamAs(next);
-        }
-        if (accepted) {
-          break;
-        }
-      }
+    found->m_position = base + at;
+    if (found->startsStream(bytes + at, count - at, ended)) {
+      accepted = true;
+      break;
     }
     ++at;
   }

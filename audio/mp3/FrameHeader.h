@@ -32,6 +32,10 @@ class FrameHeader final : public base::IObject, public virtual thread::IPoolable
   static constexpr int32_t kModeMono = 3;
   /// The end of a stream whose size is unknown (see `findFirstFrame`).
   static constexpr int64_t kNoEnd = INT64_MAX;
+  /// Bytes from a candidate frame's header on that settle the two-frame test (`startsStream`):
+  /// more than the longest frame there is (2,881 bytes: Layer II, 160 kbps, 8 kHz) with the next
+  /// header after it.
+  static constexpr uint32_t kLookahead = 4096;
 
   FrameHeader() { reset(); }
   void reset() override;
@@ -52,6 +56,17 @@ class FrameHeader final : public base::IObject, public virtual thread::IPoolable
   bool isFreeFormat() const;
   /// The same MPEG version, layer, mono-ness and sample rate as `other`: frames of one stream.
   bool sameStreamAs(const FrameHeader& other) const;
+  /// Takes the header from `bytes` and answers whether a stream of frames starts there: the
+  /// header is valid and is followed by a header of the same MPEG version, layer, mono-ness and
+  /// sample rate, or its frame ends where the bytes end, exactly or with fewer than four bytes
+  /// after it that begin the next sync (a header cut short). `count` bytes are known from
+  /// bytes[0]; `ended` says the stream ends behind them, else at least kLookahead of them must be
+  /// given. The position stays as it was.
+  bool startsStream(const uint8_t* bytes, size_t count, bool ended);
+  /// The frame count that the "Xing" or "Info" data of this Layer III frame records, `frame`
+  /// being its `size` bytes from the header on; -1 when it records none. Encoders write such a
+  /// frame before the audio frames and count only those.
+  int64_t getTaggedFrameCount(const uint8_t* frame, size_t size) const;
   /// Scans the stream from its position for the first frame: a valid header followed by a header
   /// of the same MPEG version, layer, mono-ness and sample rate, or ending where the stream ends
   /// (exactly, or with fewer than four bytes after it that begin the next sync: a header cut
@@ -119,6 +134,8 @@ class FrameHeader final : public base::IObject, public virtual thread::IPoolable
   bool decode(uint32_t header);
   /// Reads the Xing data of a Layer III frame whose header starts at the header's position.
   void readXing(io::IInputStream* stream);
+  /// Where the Xing or Info data of a Layer III frame begins, after the side information.
+  int64_t getXingOffset() const;
 
   int64_t m_position;
   bool m_lsf;

@@ -564,16 +564,17 @@ int convert(const Options& options) {
     // What was read is part of some file, not the conversion of one.
     return failOutput(inName + ": " + wordsOf(ConversionOutcome::kChanged));
   }
-  if (converted == 0) {
-    // A file without a sample in it is not a conversion of a file with audio.
-    return failOutput(inName + ": " + wordsOf(s::sound::emptyReadOf(reader)));
-  }
-  if (mp3 && static_cast<s::sound::mp3::win::Mp3*>(reader)->hasLostAudio()) {
-    // Only part of its audio decodes: that part is not the conversion of the file.
+  if (mp3 && static_cast<s::sound::mp3::IMp3*>(reader)->hasLostAudio()) {
+    // Only part of its audio decodes: that part is not the conversion of the file. The reader
+    // stopped as soon as that was plain, so the count is what it had passed over by then.
     return failOutput(
         inName + ": damaged: " +
         std::to_string(static_cast<s::sound::mp3::win::Mp3*>(reader)->getBytesPassedOver()) +
         " bytes of its audio data do not decode");
+  }
+  if (converted == 0) {
+    // A file without a sample in it is not a conversion of a file with audio.
+    return failOutput(inName + ": " + wordsOf(s::sound::emptyReadOf(reader)));
   }
   SetLastError(ERROR_SUCCESS);
   if (!writer->close()) {

@@ -285,6 +285,50 @@ TEST_F(Decoder, ResetStartsAfreshAtAnyByte) {
   EXPECT_NEAR(measureFrequency(start, 2, 0, 44100), 2000.0, 10.0) << "nothing of the old position";
 }
 
+// Streams joined: each frame comes out in its own format, or, with a format held, every frame
+// in that one, the frames of the other resampled or remixed to it.
+TEST_F(Decoder, GivesEachFramesFormatOrTheOneHeld) {
+  std::vector<uint8_t> joined =
+      encode(lib, writerConfig(44100, 44100, true, 192), tone({500.0, 500.0}, 44100, 44100));
+  const std::vector<uint8_t> second =
+      encode(lib, writerConfig(22050, 22050, false, 64), tone({750.0}, 22050, 22050));
+  // Whole frames of each part: its second of audio, the encoder's delay and the padding.
+  const double apart =
+      double(decodeInChunks(joined).frames()) + 2.0 * double(decodeInChunks(second).frames());
+  joined.insert(joined.end(), second.begin(), second.end());
+
+  Output own = decodeInChunks(joined);
+  EXPECT_EQ(own.rate, 22050) << "the last frame's format";
+  EXPECT_EQ(own.channels, 1);
+
+  State s;
+  ASSERT_TRUE(HoldFormatMP3(s.mp, 44100, 2));
+  Output held;
+  std::vector<unsigned char> block(8192);
+  drain(s.mp, joined.data(), int(joined.size()), block, held);
+  drain(s.mp, nullptr, 0, block, held);
+  EXPECT_EQ(s.mp->rate, 44100);
+  EXPECT_EQ(s.mp->channels, 2);
+  EXPECT_FALSE(s.mp->formatLost);
+  held.channels = 2;
+  EXPECT_NEAR(double(held.frames()), apart, 1152.0);
+  std::vector<int16_t> tail(held.pcm.end() - 2 * 22050, held.pcm.end() - 2 * 4410);
+  EXPECT_NEAR(measureFrequency(tail, 2, 0, 44100), 750.0, 3.0) << "at its own pitch";
+  // A seek resets the decoder; the format stays held.
+  ASSERT_TRUE(ResetMP3(s.mp));
+  Output after;
+  drain(s.mp, second.data(), int(second.size()), block, after);
+  drain(s.mp, nullptr, 0, block, after);
+  EXPECT_EQ(s.mp->rate, 44100);
+  EXPECT_EQ(s.mp->channels, 2);
+  after.channels = 2;
+  EXPECT_NEAR(double(after.frames()), 2.0 * double(decodeInChunks(second).frames()), 1152.0);
+
+  EXPECT_FALSE(HoldFormatMP3(s.mp, 44101, 2));
+  EXPECT_FALSE(HoldFormatMP3(s.mp, 44100, 3));
+  EXPECT_FALSE(HoldFormatMP3(nullptr, 44100, 2));
+}
+
 TEST_F(Decoder, RefusesBadArguments) {
   std::vector<unsigned char> out(8192);
   unsigned char in[4] = {0xFF, 0xFB, 0x90, 0x64};

@@ -4,6 +4,7 @@
 #include "app/dialogs/effect/Setting.h"
 #include "audio/IEncodedAudio.h"
 #include "audio/IFilter.h"
+#include "audio/mp3/IMp3.h"
 #include "audio/mp3/win/Mp3.h"
 #include "audio/wav/Wave.h"
 #include "core/file/win/FileInputStream.h"
@@ -120,7 +121,7 @@ EntryResult convertAudio(PathWin* source, bool mp3, const Setting& setting, Path
   // conversion of one; a file that was short before it was opened converts as it is.
   const bool sourceKept = input->isAsOpened();
   // A damaged MP3 gives the part of its audio that still decodes: that is not its conversion.
-  const bool whole = !mp3 || !static_cast<mp3::win::Mp3*>(reader)->hasLostAudio();
+  const bool whole = !mp3 || !static_cast<mp3::IMp3*>(reader)->hasLostAudio();
   SetLastError(ERROR_SUCCESS);
   const bool finished = writer->close();
   DWORD error = GetLastError();

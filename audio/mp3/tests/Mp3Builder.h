@@ -1,15 +1,17 @@
 // MP3 files built byte by byte for the reader tests: frame headers with any field, frames of a
-// given length, Xing frames, and ID3v1 and ID3v2 tags.
+// given length, Xing frames, and ID3v1, ID3v2, APE and Lyrics3 tags.
 #pragma once
 
 #include "core/col/array/ArrayU08.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,55 @@ inline Bytes join(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
+}
+
+// An APE tag (version 2, with its header) holding a title and, when asked, a picture of
+// `pictureBytes` random bytes.
+inline Bytes apeTag(size_t pictureBytes = 0) {
+  auto itemOf = [](const std::string& key, const Bytes& value) {
+    Bytes item(8, 0);
+    for (int i = 0; i < 4; ++i) item[i] = static_cast<uint8_t>(value.size() >> (8 * i));
+    item.insert(item.end(), key.begin(), key.end());
+    item.push_back(0);
+    item.insert(item.end(), value.begin(), value.end());
+    return item;
+  };
+  const std::string title = "A title";
+  Bytes items = itemOf("Title", Bytes(title.begin(), title.end()));
+  if (pictureBytes > 0) {
+    std::mt19937 random(17);
+    Bytes picture(pictureBytes);
+    for (uint8_t& b : picture) b = static_cast<uint8_t>(random());
+    const Bytes item = itemOf("Cover Art (Front)", picture);
+    items.insert(items.end(), item.begin(), item.end());
+  }
+  auto frameOfTag = [&](bool header) {
+    Bytes b(32, 0);
+    std::memcpy(b.data(), "APETAGEX", 8);
+    const uint32_t version = 2000;
+    const uint32_t size = static_cast<uint32_t>(items.size()) + 32;  // the items and the footer
+    const uint32_t flags = 0x80000000u | (header ? 0x20000000u : 0u);
+    for (int i = 0; i < 4; ++i) {
+      b[8 + i] = static_cast<uint8_t>(version >> (8 * i));
+      b[12 + i] = static_cast<uint8_t>(size >> (8 * i));
+      b[20 + i] = static_cast<uint8_t>(flags >> (8 * i));
+    }
+    b[16] = pictureBytes > 0 ? 2 : 1;
+    return b;
+  };
+  return join({frameOfTag(true), items, frameOfTag(false)});
+}
+
+// A Lyrics3 tag (version 2) holding a line of lyrics; it stands before an ID3v1 tag.
+inline Bytes lyrics3Tag() {
+  const std::string body =
+      "LYRICSBEGININD00002"
+      "10LYR00012"
+      "A line, sung";
+  char size[7];
+  std::snprintf(size, sizeof size, "%06zu", body.size());
+  const std::string tag = body + size + "LYRICS200";
+  return Bytes(tag.begin(), tag.end());
 }
 
 /// The bytes of a file, and a file written with bytes.

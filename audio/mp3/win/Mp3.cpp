@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +38,28 @@ uint32_t littleEndian32(const uint8_t* p) {
 /// The bytes of an ID3v2 tag's header, which tell the tag's length.
 constexpr uint32_t kId3v2HeaderBytes = 10;
 /// The bytes at the end of the audio data that tell a trailing tag: an APE tag's footer, or the
-/// size and end mark of a Lyrics3 tag in its last 15.
+/// size and end mark of a Lyrics3 tag in its last 15. An APE tag's header has the same size.
 constexpr int kTrailerBytes = 32;
+/// Bit 29 of an APE tag's flags: these 32 bytes are its header (else its footer).
+constexpr uint32_t kApeIsHeader = 0x20000000u;
+/// A Lyrics3 tag begins with its mark; version 2 ends with its size in six digits and its end
+/// mark, version 1 (at most 5,100 bytes of lyrics) with another end mark.
+constexpr char kLyricsBegin[] = "LYRICSBEGIN";
+constexpr int64_t kLyricsBeginBytes = 11;
+constexpr int64_t kLyrics2EndBytes = 15;
+constexpr int64_t kLyrics1MostBytes = kLyricsBeginBytes + 5100 + 9;
+
+/// The number that `count` decimal digits give; -1 when one of them is not a digit.
+int64_t decimal(const uint8_t* digits, int count) {
+  int64_t value = 0;
+  for (int i = 0; i < count; ++i) {
+    if (digits[i] < '0' || digits[i] > '9') {
+      return -1;
+    }
+    value = value * 10 + (digits[i] - '0');
+  }
+  return value;
+}
 
 }  // namespace
 
@@ -82,6 +103,8 @@ void Mp3::reset() {
   m_dataEnd = 0;
   m_inputEnd = std::numeric_limits<int64_t>::max();
   m_bytesPassedOver = 0;
+  m_framesWalked = 0;
+  m_framesAnnounced = -1;
   m_walkFrame.reset();
   m_nextFrame.reset();
   m_peekBuffer.clear();
@@ -181,8 +204,17 @@ void Mp3::setInputStream(io::IInputStream* stream, bool owned) {
   if (m_input != nullptr && m_frameFound) {
     m_input->seek(m_header.getPosition());
     m_walkPosition = m_header.getPosition();
+    holdFormat();
   }
   m_bytesPassedOver = 0;
+  m_framesWalked = 0;
+  m_framesAnnounced = -1;
+}
+
+void Mp3::holdFormat() {
+  if (m_decoder != nullptr) {
+    HoldFormatMP3(m_decoder, m_header.getSampleRate(), isStereo() ? 2 : 1);
+  }
 }
 
 void Mp3::readHeader() {
@@ -249,18 +281,70 @@ void Mp3::readHeader() {
       readTagSignature(&trailing, m_input) && trailing.getKind() == Id3Tag::kId3v1) {
     m_dataEnd -= 128;
   }
-  leaveOutTrailingTags();
+  // The measurements leave the trailing tags out as well: their bytes are no frames.
+  const int64_t tags = leaveOutTrailingTags();
+  if (m_dataLength >= 0) {
+    m_dataLength = static_cast<int32_t>(std::max<int64_t>(m_dataLength - tags, 0));
+  }
   m_input->seek(position);
   m_headerRead = true;
 }
 
-void Mp3::leaveOutTrailingTags() {
+int64_t Mp3::tagLengthAt(int64_t position) {
+  uint32_t got = 0;
+  const uint8_t* head = peek(position, kTrailerBytes, &got);
+  int64_t length = 0;
+  if (got >= kId3v2HeaderBytes && Id3Tag::id3v2Length(head) > 0) {
+    length = Id3Tag::id3v2Length(head);
+  } else if (got == kTrailerBytes && std::memcmp(head, "APETAGEX", 8) == 0 &&
+             (littleEndian32(head + 20) & kApeIsHeader) != 0 &&
+             littleEndian32(head + 12) >= kTrailerBytes) {
+    // An APE tag's header: the size it gives counts the items and the footer, not itself.
+    length = kTrailerBytes + static_cast<int64_t>(littleEndian32(head + 12));
+  } else if (got >= 3 && std::memcmp(head, "TAG", 3) == 0) {
+    length = 128;  // an ID3v1 tag: a file joined after one that ends with it
+  } else if (got >= kLyricsBeginBytes && std::memcmp(head, kLyricsBegin, kLyricsBeginBytes) == 0) {
+    length = lyrics3LengthAt(position);
+  }
+  return length > 0 && length <= m_dataEnd - position ? length : 0;
+}
+
+int64_t Mp3::lyrics3LengthAt(int64_t position) {
+  // Version 2: fields of a three-letter name and a five-digit size, up to the tag's own size,
+  // which counts from the tag's start to it, and the end mark. Each turn moves on by at least
+  // eight bytes, and no tag is longer than its six digits tell.
+  constexpr int64_t kLongest = 999999 + kLyrics2EndBytes;
+  for (int64_t at = position + kLyricsBeginBytes; at - position <= kLongest;) {
+    uint32_t got = 0;
+    const uint8_t* field = peek(at, kLyrics2EndBytes, &got);
+    if (got < kLyrics2EndBytes) {
+      break;
+    }
+    if (decimal(field, 6) == at - position && std::memcmp(field + 6, "LYRICS200", 9) == 0) {
+      return at - position + kLyrics2EndBytes;
+    }
+    const int64_t size = decimal(field + 3, 5);
+    if (size < 0 || !std::isupper(field[0]) || !std::isupper(field[1]) || !std::isupper(field[2])) {
+      break;
+    }
+    at += 8 + size;
+  }
+  // Version 1: the lyrics and the end mark.
+  uint32_t got = 0;
+  const uint8_t* tag = peek(position, kLyrics1MostBytes, &got);
+  constexpr char kEnd[] = "LYRICSEND";
+  const uint8_t* end = std::search(tag + kLyricsBeginBytes, tag + got, kEnd, kEnd + 9);
+  return end != tag + got ? end + 9 - tag : 0;
+}
+
+int64_t Mp3::leaveOutTrailingTags() {
+  int64_t leftOut = 0;
   // Each turn takes one tag of at least 15 bytes off the end, so the loop ends.
   while (m_frameFound && m_dataEnd != std::numeric_limits<int64_t>::max() &&
          m_dataEnd - m_header.getPosition() > kTrailerBytes) {
     uint8_t tail[kTrailerBytes];
     if (!m_input->seek(m_dataEnd - kTrailerBytes) || !io::readFully(m_input, tail, kTrailerBytes)) {
-      return;
+      break;
     }
     int64_t length = -1;
     const char* start = nullptr;
@@ -274,27 +358,26 @@ void Mp3::leaveOutTrailingTags() {
     } else if (std::memcmp(tail + kTrailerBytes - 9, "LYRICS200", 9) == 0) {
       // A Lyrics3 tag (version 2) ends with its size in six digits, which counts from its
       // "LYRICSBEGIN" up to them.
-      length = 0;
-      for (int i = kTrailerBytes - 15; i < kTrailerBytes - 9 && length >= 0; ++i) {
-        length = tail[i] >= '0' && tail[i] <= '9' ? length * 10 + (tail[i] - '0') : -1;
-      }
-      length = length >= 11 ? length + 15 : -1;
-      start = "LYRICSBEGIN";
+      length = decimal(tail + kTrailerBytes - kLyrics2EndBytes, 6);
+      length = length >= kLyricsBeginBytes ? length + kLyrics2EndBytes : -1;
+      start = kLyricsBegin;
     }
     // The tag must leave the first frame whole, and begin with its own mark where it has one.
     if (length <= 0 || length > m_dataEnd - m_header.getPosition() - 4) {
-      return;
+      break;
     }
     if (start != nullptr) {
       char mark[11];
       const size_t n = std::strlen(start);
       if (!m_input->seek(m_dataEnd - length) || !io::readFully(m_input, mark, n) ||
           std::memcmp(mark, start, n) != 0) {
-        return;
+        break;
       }
     }
     m_dataEnd -= length;
+    leftOut += length;
   }
+  return leftOut;
 }
 
 void Mp3::writeHeader() {
@@ -315,6 +398,7 @@ bool Mp3::ensureDecoder() {
     return false;
   }
   m_decoder = decoder;
+  holdFormat();
   return true;
 }
 
@@ -377,9 +461,9 @@ const uint8_t* Mp3::peek(int64_t position, uint32_t size, uint32_t* got) {
 
 uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
   uint32_t filled = 0;
-  while (m_walkPosition < m_dataEnd) {
+  while (m_walkPosition < m_dataEnd && !hasLostAudio()) {
     uint32_t got = 0;
-    const uint8_t* head = peek(m_walkPosition, kId3v2HeaderBytes, &got);
+    const uint8_t* head = peek(m_walkPosition, 4, &got);
     if (got < 4) {
       passOverRest();
       break;
@@ -387,8 +471,8 @@ uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
     if (!m_walkFrame.decodeBytes(head) || !m_walkFrame.isValid()) {
       // A tag between frames (files joined, or a tag appended after the audio) is passed over
       // whole: its pictures may hold false syncs, and it is no damage.
-      const int64_t tag = got == kId3v2HeaderBytes ? Id3Tag::id3v2Length(head) : -1;
-      if (tag > 0 && tag <= m_dataEnd - m_walkPosition) {
+      const int64_t tag = tagLengthAt(m_walkPosition);
+      if (tag > 0) {
         m_walkPosition += tag;
       } else {
         loseSync();
@@ -400,45 +484,72 @@ uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
     if (filled + length > capacity) {
       break;  // the frame goes first into the next call
     }
-    const bool last = m_walkPosition + length >= m_dataEnd;
-    const uint8_t* bytes = peek(m_walkPosition, length + (last ? 0 : kId3v2HeaderBytes), &got);
+    // The last frame of the data needs no header after it, nor does the last of the frames
+    // that a Xing or Info frame announced: junk after a whole file does not cost its end.
+    const bool last = m_walkPosition + length >= m_dataEnd ||
+                      (m_framesAnnounced >= 0 && m_framesWalked + 1 == m_framesAnnounced);
+    // The frame and the header after it are read together.
+    peek(m_walkPosition, length + 4, &got);
+    if (!last && !isFollowed(m_walkFrame, length)) {
+      // The sync is lost inside this frame: damaged or foreign bytes follow its header, so the
+      // frame is not audio either.
+      loseSync();
+      continue;
+    }
+    const uint8_t* bytes = peek(m_walkPosition, length, &got);
+    std::memcpy(buffer + filled, bytes, got);
+    filled += got;
+    m_walkPosition += got;
     if (got < length) {
       // A last frame cut short by the end of the file is fed as far as it goes.
-      std::memcpy(buffer + filled, bytes, got);
-      filled += got;
-      m_walkPosition += got;
       passOverRest();
       break;
     }
-    if (!last && got >= length + 4) {
-      FrameHeader& next = m_nextFrame;
-      const bool confirmed =
-          (next.decodeBytes(bytes + length) && next.isValid() && next.sameStreamAs(m_walkFrame)) ||
-          (got == length + kId3v2HeaderBytes && Id3Tag::id3v2Length(bytes + length) > 0);
-      if (!confirmed) {
-        // The sync is lost inside this frame: damaged or foreign bytes follow its header, so
-        // the frame is not audio either.
-        loseSync();
-        continue;
-      }
+    // A Xing or Info frame holds no audio; the frames it announces follow it.
+    const int64_t announced = m_walkFrame.getTaggedFrameCount(bytes, length);
+    if (announced < 0) {
+      ++m_framesWalked;
+    } else if (announced > 0) {
+      m_framesAnnounced = m_framesWalked + announced;
     }
-    std::memcpy(buffer + filled, bytes, length);
-    filled += length;
-    m_walkPosition += length;
   }
   return filled;
+}
+
+bool Mp3::isFollowed(const FrameHeader& header, uint32_t length) {
+  const int64_t next = m_walkPosition + length;
+  uint32_t got = 0;
+  const uint8_t* bytes = peek(next, 4, &got);
+  if (got < 4) {
+    // The input ends inside the next header: the frame is the last one there is.
+    return true;
+  }
+  if (m_nextFrame.decodeBytes(bytes) && m_nextFrame.isValid()) {
+    // A frame of another format confirms this one only where it starts a stream of its own.
+    return m_nextFrame.sameStreamAs(header) || startsStreamAt(next, &m_nextFrame);
+  }
+  return tagLengthAt(next) > 0;
+}
+
+bool Mp3::startsStreamAt(int64_t position, FrameHeader* header) {
+  const uint32_t lookahead = FrameHeader::kLookahead;
+  uint32_t got = 0;
+  const uint8_t* bytes = peek(
+      position, static_cast<uint32_t>(std::min<int64_t>(m_dataEnd - position, lookahead)), &got);
+  // Fewer bytes than the look-ahead: the audio data or the input ends behind them.
+  return header->startsStream(bytes, got, got < lookahead);
 }
 
 void Mp3::loseSync() {
   const int64_t from = m_walkPosition;
   if (resync()) {
-    m_bytesPassedOver += m_walkPosition - from;
+    countPassedOver(m_walkPosition - from);
   } else {
     passOverRest();
   }
 }
 
-bool Mp3::hasLostAudio() const {
+bool Mp3::hasLostAudio() {
   // What real files leave, measured on files lame writes (CBR 32 to 320 kbps, VBR, ABR, mono
   // MPEG-2, with ID3v2, ID3v1 and APE tags): nothing at all, as every byte of their data is a
   // frame or a tag. A last frame cut short is fed as it is; junk after the last frame costs
@@ -448,29 +559,60 @@ bool Mp3::hasLostAudio() const {
   // stays clear of all of them and is a second of audio at 64 kbps. Beyond 64 KiB (4 s at
   // 128 kbps) a file of any length has lost audio that a listener misses; below it, a tenth of
   // the data is lost audio for a short file. A file whose data stops being audio after 10 s of
-  // 120 s passes over 92 % of its data.
+  // 120 s passes over 92 % of its data. The count only grows, so the verdict may be asked, and
+  // acted on, at any time.
+  return isLostAfter(m_bytesPassedOver) || (m_decoder != nullptr && m_decoder->formatLost);
+}
+
+bool Mp3::isLostAfter(int64_t passedOver) const {
   const int64_t data = m_frameFound ? m_dataEnd - m_header.getPosition() : 0;
-  return m_bytesPassedOver > kMostPassedOver ||
-         (m_bytesPassedOver > kLeastDamage && m_bytesPassedOver * 10 > data);
+  return passedOver > kMostPassedOver || (passedOver > kLeastDamage && passedOver * 10 > data);
+}
+
+void Mp3::countPassedOver(int64_t bytes) {
+  if (isCounting()) {
+    m_bytesPassedOver += bytes;
+  }
 }
 
 void Mp3::passOverRest() {
-  m_bytesPassedOver += std::max<int64_t>(m_dataEnd - m_walkPosition, 0);
+  countPassedOver(std::max<int64_t>(m_dataEnd - m_walkPosition, 0));
   m_walkPosition = m_dataEnd;
 }
 
 bool Mp3::resync() {
   // The same two-frame test as for the first frame of the file: a lone header in damaged bytes
-  // is as likely as any other four bytes to look like one.
-  m_peekBuffer.setCount(0);
-  m_peekAtEnd = false;
-  if (!m_input->seek(m_walkPosition + 1) ||
-      !FrameHeader::findFirstFrame(m_input, &m_walkFrame, m_inputEnd) ||
-      m_walkFrame.getPosition() >= m_dataEnd) {
-    return false;
+  // is as likely as any other four bytes to look like one. The bytes scanned are those the walk
+  // holds, read once: a file that loses its sync every few dozen bytes is read no more often.
+  const uint32_t lookahead = FrameHeader::kLookahead;
+  const bool counted = isCounting();
+  int64_t at = m_walkPosition + 1;
+  while (at < m_dataEnd) {
+    // Once the bytes scanned make the file damaged, the scan ends: what follows them no longer
+    // matters.
+    if (counted && isLostAfter(m_bytesPassedOver + (at - m_walkPosition))) {
+      m_walkPosition = at;
+      return true;
+    }
+    uint32_t got = 0;
+    const uint8_t* bytes =
+        peek(at, static_cast<uint32_t>(std::min<int64_t>(m_dataEnd - at, lookahead)), &got);
+    if (got == 0) {
+      return false;
+    }
+    const void* sync = std::memchr(bytes, 0xFF, got);
+    if (sync == nullptr) {
+      at += got;
+      continue;
+    }
+    at += static_cast<const uint8_t*>(sync) - bytes;
+    if (startsStreamAt(at, &m_walkFrame)) {
+      m_walkPosition = at;
+      return true;
+    }
+    ++at;
   }
-  m_walkPosition = m_walkFrame.getPosition();
-  return true;
+  return false;
 }
 
 bool Mp3::read(void* buffer, uint32_t capacity, uint32_t* count) {
@@ -487,7 +629,8 @@ bool Mp3::read(void* buffer, uint32_t capacity, uint32_t* count) {
     if (!m_headerRead) {
       readHeader();
     }
-    if (!m_frameFound || !ensureDecoder()) {
+    // A damaged file ends here: what decodes of it is not its audio.
+    if (!m_frameFound || !ensureDecoder() || hasLostAudio()) {
       return false;
     }
     m_inputBuffer.setCapacity(kInputChunk);
@@ -504,6 +647,9 @@ bool Mp3::read(void* buffer, uint32_t capacity, uint32_t* count) {
       }
       // A frame that does not decode answers like a request for more input: the decoder skips it.
       decodeInto(m_inputBuffer.getItems(), got, out, wanted, &done);
+    }
+    if (hasLostAudio()) {
+      done = 0;
     }
   }
   if (done == 0) {
@@ -542,6 +688,7 @@ void Mp3::seekPercent(float percent, int64_t* pcmPosition) {
                        FrameHeader::findFirstFrame(m_input, next, m_inputEnd);
     m_walkPosition = found ? next->getPosition() : target;
     m_bytesPassedOver = 0;
+    m_framesWalked = frame;
     m_input->seek(m_walkPosition);
     m_peekBuffer.setCount(0);
     m_peekAtEnd = false;

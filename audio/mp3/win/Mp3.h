@@ -33,16 +33,20 @@ namespace s::sound::mp3::win {
 /// empty and measures -1; so does a free-format file (bitrate index 0), which this reader does
 /// not decode (`isFreeFormat` tells it).
 ///
-/// `read` decodes 16-bit PCM at the file's own rate and channel count, keeping decoded bytes that
-/// do not fit the caller's block for the next call. The decoder is fed whole frames, up to
-/// 40,960 bytes at a time, walked from header to header: a frame counts only when a header of
-/// its stream stands where it ends (or the audio data ends there). Otherwise the sync is lost,
-/// and the walk goes on only at a frame that the next frame confirms, as at the start of the
-/// file, so damaged or foreign bytes in the middle never reach the decoder as false frames. An
-/// ID3v2 tag between frames (files joined, a tag appended) is passed over by its size, and the
-/// data ends before a trailing APE or Lyrics3 tag: tags are neither audio nor damage. The bytes
-/// the walk passes over are counted; a file that loses more than real files do is damaged
-/// (`hasLostAudio`).
+/// `read` decodes 16-bit PCM at the rate and channel count of the first frame, keeping decoded
+/// bytes that do not fit the caller's block for the next call; frames of another format later
+/// in the stream (files joined) are resampled and remixed to it, so the whole stream plays at
+/// its speed. The decoder is fed whole frames, up to 40,960 bytes at a time, walked from header
+/// to header: a frame counts only when a header of its stream, a tag, or the first of two frames
+/// of another stream stands where it ends (or the audio data ends there). Otherwise the sync is
+/// lost, and the walk goes on only at a frame that the next frame confirms, as at the start of
+/// the file, so damaged or foreign bytes in the middle never reach the decoder as false frames.
+/// ID3v2, APE, Lyrics3 and ID3v1 tags between frames (files joined, a tag appended) are passed
+/// over by their sizes, and the data, measurements included, ends before a trailing APE or
+/// Lyrics3 tag: tags are neither audio nor damage. The bytes the walk passes over are counted,
+/// up to the last of the frames that a Xing or Info frame announces (what follows a whole file
+/// is not its damage); a file that loses more than real files do is damaged (`hasLostAudio`),
+/// and `read` ends as soon as it is.
 ///
 /// Writing: a reset writer makes MPEG-1 Layer III, 192 kbps, 44,100 Hz joint stereo; the format
 /// setters change bitrate, rate and channels. The first block opens the encoder with the block's
@@ -132,21 +136,16 @@ class Mp3 final : public IMp3 {
   int32_t getBitrate() override;
   int32_t getFrameLength() override;
   int32_t getFrameCount() override;
+  bool hasLostAudio() override;
 
   /// Reader: the measured file has a first frame, so it has audio to decode.
   bool hasFrames() const { return m_frameFound; }
   /// Reader: the audio is free-format MPEG (bitrate index 0), which is not decoded.
   bool isFreeFormat() const { return m_freeFormat; }
   /// Reader: the bytes of audio data that `read` has passed over as not audio since the input
-  /// was attached or moved (where the sync was lost, and the rest after the last frame); tags
-  /// are not counted.
+  /// was attached or moved (where the sync was lost, and the rest after the last frame); tags,
+  /// and what follows the frames that a Xing or Info frame announces, are not counted.
   int64_t getBytesPassedOver() const { return m_bytesPassedOver; }
-  /// Reader: more of the audio data has been passed over as not audio than a whole file ever
-  /// leaves, so the audio that decodes is not the file's: more than kMostPassedOver bytes, or
-  /// more than kLeastDamage bytes that are also more than a tenth of the data. Asked once `read`
-  /// has met the end, it tells a damaged file from one that converts (see the definition for
-  /// what real files leave).
-  bool hasLostAudio() const;
   /// Reader: the first frame; writer: the output format.
   const FrameHeader& getHeader() const { return m_header; }
   const Id3Tag& getTag() const { return m_tag; }
@@ -171,16 +170,39 @@ class Mp3 final : public IMp3 {
   /// The input's bytes from `position`: `*got` receives how many of the `size` asked for are
   /// there (fewer only at the end of the input). Reads the input in blocks of kPeekBlock.
   const uint8_t* peek(int64_t position, uint32_t size, uint32_t* got);
-  /// Moves the walk position to the next frame after it that the next frame confirms; false
-  /// when there is none before the end of the audio data.
+  /// Whether a stream of frames starts at `position` (FrameHeader::startsStream, the audio
+  /// data ending where it ends); `header` receives the first.
+  bool startsStreamAt(int64_t position, FrameHeader* header);
+  /// Whether the frame of `header` at the walk position, `length` bytes, is followed by a frame
+  /// of its stream, a tag, or a stream of another format (files joined).
+  bool isFollowed(const FrameHeader& header, uint32_t length);
+  /// Bytes of the tag (ID3v2, APE with its header, Lyrics3, ID3v1) that starts at `position`,
+  /// inside the audio data; 0 when none does.
+  int64_t tagLengthAt(int64_t position);
+  /// Bytes of the Lyrics3 tag (version 2 or 1) whose mark stands at `position`; 0 when its end
+  /// is not found.
+  int64_t lyrics3LengthAt(int64_t position);
+  /// Moves the walk position to the next frame after it that the next frame confirms, or to
+  /// where the bytes scanned make the file damaged; false when neither comes before the end of
+  /// the audio data. Reads only the bytes it scans.
   bool resync();
+  /// Whether `passedOver` bytes passed over as not audio make the file damaged.
+  bool isLostAfter(int64_t passedOver) const;
   /// The walk lost its sync: on at the next confirmed frame, or at the end of the audio data,
   /// with the bytes passed over counted.
   void loseSync();
   /// Passes over what is left of the audio data, counting it.
   void passOverRest();
-  /// Moves the end of the audio data before the APE and Lyrics3 tags that end it.
-  void leaveOutTrailingTags();
+  /// Bytes passed over count as not audio until the frames that a Xing or Info frame
+  /// announced have all been walked.
+  bool isCounting() const { return m_framesAnnounced < 0 || m_framesWalked < m_framesAnnounced; }
+  /// Counts `bytes` passed over as not audio while that holds.
+  void countPassedOver(int64_t bytes);
+  /// Moves the end of the audio data before the APE and Lyrics3 tags that end it; answers the
+  /// bytes it left out.
+  int64_t leaveOutTrailingTags();
+  /// Holds the decoder's output at the first frame's rate and channels.
+  void holdFormat();
 
   thread::ObjLocker m_lock;
   Effect m_effect;
@@ -214,8 +236,13 @@ class Mp3 final : public IMp3 {
   /// Reader: where the input ends (s::sound::findInputEnd); nothing at or after it is read.
   int64_t m_inputEnd = INT64_MAX;
   /// Reader: the bytes of audio data the walk has passed over as not audio since the input was
-  /// attached or moved.
+  /// attached or moved (see getBytesPassedOver).
   int64_t m_bytesPassedOver = 0;
+  /// Reader: the audio frames walked since the input was attached (after a seek, from the frame
+  /// sought), and the count after which every frame that a Xing or Info frame announced has been
+  /// walked, -1 while none announced any.
+  int64_t m_framesWalked = 0;
+  int64_t m_framesAnnounced = -1;
   /// Reader: the header being walked over, and the one after it.
   FrameHeader m_walkFrame;
   FrameHeader m_nextFrame;

@@ -7,6 +7,7 @@
 #include "app/dialogs/effect/tests/AudioFiles.h"
 #include "app/dialogs/effect/tests/LongPath.h"
 #include "app/dialogs/effect/tests/PackedTexts.h"
+#include "audio/mp3/tests/Mp3Builder.h"
 #include "audio/mp3/win/Mp3.h"
 #include "audio/wav/Wave.h"
 #include "core/file/win/PathWin.h"
@@ -616,6 +617,94 @@ TEST_F(ConversionTask, AnMp3WhoseAudioStopsDecodingEarlyIsReportedDamagedAndLeav
                     {"gap.mp3", EntryResult::kConverted}});
   EXPECT_FALSE(outputExists("damaged (Vol,+30%).mp3"));
   EXPECT_EQ(outputCount(), 3u);
+
+  // The damaged file's conversion ends where the damage becomes plain, not at its end.
+  TaskWindow window(outFolder());
+  window.add(in("damaged.mp3"));
+  window.use(kVolumeUp, 30, 0);
+  runConversionTaskWithin(window, std::chrono::seconds(60));
+  EXPECT_LT(window.lastDone, window.lastTotal / 4) << window.lastTotal;
+  EXPECT_EQ(outputCount(), 3u);
+}
+
+namespace {
+
+/// An MP3 that lame encodes from `seconds` of a tone of `hz` at `rate` Hz in `channels`.
+void writeMp3Of(const TempDir& dir, const fs::path& path, double hz, int32_t rate, int channels,
+                double seconds) {
+  const fs::path wav = dir.file("lame-source.wav");
+  const auto frames = static_cast<size_t>(seconds * rate);
+  writeBytes(
+      wav,
+      lumetra::testlib::WavBuilder::pcmFile(
+          lumetra::testlib::toBytes(lumetra::testlib::makeTone(hz, 0.5, rate, frames, channels)),
+          channels, rate, 16));
+  ASSERT_TRUE(lumetra::apptest::encodeMp3(wav, path, channels == 2 ? 128 : 64));
+  fs::remove(wav);
+}
+
+/// What the mpg123 program decodes of an MP3 file, read back as a WAV file.
+lumetra::apptest::Decoded playedByMpg123(const TempDir& dir, const fs::path& mp3) {
+  const fs::path wav = dir.file("mpg123.wav");
+  const auto result =
+      lumetra::testlib::run({APP_MPG123_PROGRAM, "-q", "-w", wav.string(), mp3.string()});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  lumetra::apptest::Decoded played = lumetra::apptest::decode(windowsOf(wav), false);
+  fs::remove(wav);
+  return played;
+}
+
+double secondsOf(const lumetra::apptest::Decoded& played) {
+  return played.rate > 0 ? static_cast<double>(played.frames()) / played.rate : 0.0;
+}
+
+}  // namespace
+
+TEST_F(ConversionTask, AnMp3WhoseFormatChangesConvertsWholeAtItsFirstFormat) {
+  // Two files of 3 s joined, the second mono or at 22.05 kHz: the output plays 6 s, the
+  // second part at its own pitch, where it played at twice its speed.
+  writeMp3Of(m_dir, m_dir.file("first.mp3"), 440.0, 44100, 2, 3.0);
+  writeMp3Of(m_dir, m_dir.file("mono.mp3"), 660.0, 44100, 1, 3.0);
+  writeMp3Of(m_dir, m_dir.file("half.mp3"), 660.0, 22050, 2, 3.0);
+  const std::vector<uint8_t> first = readAll(m_dir.file("first.mp3"));
+  using mp3_testing::join;
+  writeBytes(m_dir.file("then mono.mp3"), join({first, readAll(m_dir.file("mono.mp3"))}));
+  writeBytes(m_dir.file("then half rate.mp3"), join({first, readAll(m_dir.file("half.mp3"))}));
+  convertExpecting(m_dir, outFolder(),
+                   {{"then mono.mp3", EntryResult::kConverted},
+                    {"then half rate.mp3", EntryResult::kConverted}});
+  for (const char* name : {"then mono (Vol,+30%).mp3", "then half rate (Vol,+30%).mp3"}) {
+    SCOPED_TRACE(name);
+    const lumetra::apptest::Decoded played = playedByMpg123(m_dir, m_dir.file("out") / name);
+    EXPECT_EQ(played.rate, 44100);
+    EXPECT_EQ(played.channels, 2);
+    // The second part and the output carry their encoders' delay and padding, a frame or two
+    // each: some hundredths of a second.
+    EXPECT_NEAR(secondsOf(played), 6.0, 0.15);
+    EXPECT_NEAR(lumetra::testlib::measureFrequency(played.left(played.frames() - 88200, 22050),
+                                                   played.rate),
+                660.0, 3.0);
+  }
+}
+
+TEST_F(ConversionTask, WholeMp3sConvertWhateverTagsOrBytesFollowTheirFrames) {
+  // Two files joined at an APE tag with a 300 KB cover; a file followed by 70 KiB of zeros,
+  // whose frames reach the count that lame's Info frame gives.
+  writeMp3Tone(m_dir, m_dir.file("a.mp3"), 128, 3.0);
+  writeMp3Tone(m_dir, m_dir.file("zeros after.mp3"), 128, 10.0);
+  const std::vector<uint8_t> three = readAll(m_dir.file("a.mp3"));
+  writeBytes(m_dir.file("joined.mp3"),
+             mp3_testing::join({three, mp3_testing::apeTag(300000), three}));
+  std::vector<uint8_t> ten = readAll(m_dir.file("zeros after.mp3"));
+  ten.resize(ten.size() + 70 * 1024, 0);
+  writeBytes(m_dir.file("zeros after.mp3"), ten);
+  convertExpecting(
+      m_dir, outFolder(),
+      {{"joined.mp3", EntryResult::kConverted}, {"zeros after.mp3", EntryResult::kConverted}});
+  EXPECT_NEAR(secondsOf(playedByMpg123(m_dir, m_dir.file("out") / "joined (Vol,+30%).mp3")), 6.0,
+              0.1);
+  EXPECT_NEAR(secondsOf(playedByMpg123(m_dir, m_dir.file("out") / "zeros after (Vol,+30%).mp3")),
+              10.0, 0.1);
 }
 
 TEST_F(ConversionTask, SendsItsEventsWithoutTheLockAndReadsTheListAgainAfterEachFile) {

@@ -12,6 +12,8 @@
 // - `read` never hands out more than asked, nor an odd number of bytes of 16-bit samples unless
 //   fewer than 5 were asked for (those are handed out as asked).
 // - Seeks report a multiple of 4 no greater than the PCM that the frames stand for.
+// - The bytes passed over as not audio lie within the audio data, after every block; once the
+//   reader has lost audio (the file is damaged) `read` answers false.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,12 +30,22 @@ using s::sound::mp3::win::Mp3;
 
 namespace {
 
+void checkPassedOver(Mp3* reader) {
+  const int64_t passed = reader->getBytesPassedOver();
+  FUZZ_CHECK(passed >= 0 && passed <= reader->getDataLength());
+}
+
 // Decodes to the end (or a bound that keeps a run short) in blocks of `capacity`.
 void readRest(Mp3* reader, uint32_t capacity) {
   uint8_t block[4096];
   uint32_t got = 0;
   for (int blocks = 0; blocks < 4096 && reader->read(block, capacity, &got); ++blocks) {
     FUZZ_CHECK(got != 0 && got <= capacity && (capacity < 5 || got % 2 == 0));
+    checkPassedOver(reader);
+  }
+  checkPassedOver(reader);
+  if (reader->hasLostAudio()) {
+    FUZZ_CHECK(!reader->read(block, capacity, &got) && got == 0);
   }
 }
 

@@ -546,9 +546,10 @@ TEST(Mp3, AWriterWhoseEncoderRefusesFailsCleanlyAndGivesTheEncoderBack) {
 }
 
 TEST(Mp3, AfterLostSyncOnlyAFrameThatTheNextFrameConfirmsIsDecoded) {
-  // 20 KB of junk in the middle of a tone at a quarter of full scale, at a frame boundary, inside
-  // a frame, and as a run of random bytes or of false syncs: copies of the file's own frame
-  // header, each with random bytes where its frame's data would be.
+  // 6,000 bytes of junk in the middle of a tone at a quarter of full scale, at a frame boundary,
+  // inside a frame, and as a run of random bytes or of false syncs: copies of the file's own
+  // frame header, each with random bytes where its frame's data would be. (More would make the
+  // file damaged, and its reading would end there.)
   const Bytes tone = encode(makeTone(1000.0, 0.25, 44100, 88200, 2));
   const std::vector<int16_t> plain = decode(tone);
   size_t boundary = 0;
@@ -557,7 +558,7 @@ TEST(Mp3, AfterLostSyncOnlyAFrameThatTheNextFrameConfirmsIsDecoded) {
       boundary = h.getPosition() + h.getFrameLength();
   });
   std::mt19937 random(11);
-  Bytes noise(20000);
+  Bytes noise(6000);
   for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
   Bytes syncs = noise;
   for (size_t at = 100; at + 4 < syncs.size(); at += 211) {
@@ -583,13 +584,42 @@ TEST(Mp3, AfterLostSyncOnlyAFrameThatTheNextFrameConfirmsIsDecoded) {
   }
 }
 
-TEST(Mp3, AStreamThatChangesItsFormatIsWalkedToTheEnd) {
-  // Two files joined: the frames of the second are confirmed by each other, not by the first's.
-  const Bytes first = encode(makeTone(440.0, 0.25, 44100, 44100, 2));
-  const Bytes second = encodeWith(makeTone(440.0, 0.25, 48000, 48000, 2), 48000, true,
-                                  [](Mp3* writer) { writer->setSampleRate(48000); });
-  const size_t apart = decode(first).size() + decode(second).size();
-  EXPECT_GE(decode(join({first, second})).size() + 2 * 2304, apart);
+TEST(Mp3, AStreamThatChangesItsFormatDecodesWholeAtItsFirstFormat) {
+  // Two files joined, the second mono or at another rate: every frame comes out at the first
+  // part's rate and channels, so the second part keeps its length and pitch, and the walk
+  // loses no frame where the format changes.
+  const Bytes first = encode(makeTone(440.0, 0.25, 44100, 88200, 2));
+  const size_t firstFrames = decode(first).size() / 2;
+  struct Case {
+    const char* name;
+    int32_t rate;
+    bool stereo;
+  };
+  for (const Case& c : {Case{"mono", 44100, false}, Case{"48 kHz", 48000, true},
+                        Case{"32 kHz mono", 32000, false}}) {
+    SCOPED_TRACE(c.name);
+    const int channels = c.stereo ? 2 : 1;
+    const Bytes second = encodeWith(makeTone(660.0, 0.25, c.rate, 2 * c.rate, channels), c.rate,
+                                    c.stereo, [&](Mp3* writer) {
+                                      writer->setSampleRate(c.rate);
+                                      writer->setStereo(c.stereo);
+                                    });
+    const size_t secondFrames = decode(second).size() / channels;
+    ArrayU08* file = memoryOf(join({first, second}));
+    Mp3* reader = readerOf(file);
+    const std::vector<int16_t> pcm = readAll(reader);
+    EXPECT_EQ(reader->getBytesPassedOver(), 0);
+    EXPECT_FALSE(reader->hasLostAudio());
+    EXPECT_EQ(reader->getPcmSampleRate(), 44100);
+    EXPECT_TRUE(reader->isPcmStereo());
+    reader->release();
+    file->release();
+    // The resampler's own delay and the frame it starts on cost a frame at most.
+    const double expected = firstFrames + secondFrames * 44100.0 / c.rate;
+    EXPECT_NEAR(pcm.size() / 2.0, expected, 1152.0);
+    const std::vector<int16_t> tail(pcm.end() - 88200, pcm.end() - 22050);
+    EXPECT_NEAR(frequencyOf(tail, 2, 44100), 660.0, 5.0);
+  }
 }
 
 TEST(Mp3, FreeFormatAndCutFilesAreMeasuredHonestly) {
@@ -655,17 +685,20 @@ TEST(Mp3, InterfaceClassNamesAreTheirOwn) {
 
 namespace {
 
-// A file's input stream that the test can cut off: its reads fail from then on, as at the end of
-// a file, so a reader caught in a source without end comes back and the test can say so.
+// An input stream over another that the test can cut off: its reads fail from then on, as at
+// the end of a file, so a reader caught in a source without end comes back and the test can say
+// so. It counts the bytes read through it.
 class CuttableInput final : public s::io::IInputStream {
  public:
-  explicit CuttableInput(s::file::win::FileInputStream* file) : m_file(file) {}
+  explicit CuttableInput(s::io::IInputStream* file) : m_file(file) {}
   bool read(void* buffer, uint32_t size, uint32_t* got) override {
     if (cut) {
       if (got != nullptr) *got = 0;
       return false;
     }
-    return m_file->read(buffer, size, got);
+    const bool ok = m_file->read(buffer, size, got);
+    if (got != nullptr) bytesRead += *got;
+    return ok;
   }
   bool close() override { return m_file->close(); }
   int64_t getPosition() override { return m_file->getPosition(); }
@@ -681,47 +714,12 @@ class CuttableInput final : public s::io::IInputStream {
   void reset() override {}
   void release() override {}
   std::atomic<bool> cut{false};
+  /// The bytes read through the stream.
+  uint64_t bytesRead = 0;
 
  private:
-  s::file::win::FileInputStream* m_file;
+  s::io::IInputStream* m_file;
 };
-
-// An APE tag (version 2, with its header) holding a title.
-Bytes apeTag() {
-  const std::string title = "A title";
-  Bytes item(8, 0);
-  item[0] = static_cast<uint8_t>(title.size());
-  for (char c : std::string("Title")) item.push_back(static_cast<uint8_t>(c));
-  item.push_back(0);
-  item.insert(item.end(), title.begin(), title.end());
-  auto frameOfTag = [&](bool header) {
-    Bytes b(32, 0);
-    std::memcpy(b.data(), "APETAGEX", 8);
-    const uint32_t version = 2000;
-    const uint32_t size = static_cast<uint32_t>(item.size()) + 32;  // the items and the footer
-    const uint32_t flags = 0x80000000u | (header ? 0x20000000u : 0u);
-    for (int i = 0; i < 4; ++i) {
-      b[8 + i] = static_cast<uint8_t>(version >> (8 * i));
-      b[12 + i] = static_cast<uint8_t>(size >> (8 * i));
-      b[20 + i] = static_cast<uint8_t>(flags >> (8 * i));
-    }
-    b[16] = 1;  // one item
-    return b;
-  };
-  return join({frameOfTag(true), item, frameOfTag(false)});
-}
-
-// A Lyrics3 tag (version 2) holding a line of lyrics; it stands before an ID3v1 tag.
-Bytes lyrics3Tag() {
-  const std::string body =
-      "LYRICSBEGININD00002"
-      "10LYR00012"
-      "A line, sung";
-  char size[7];
-  std::snprintf(size, sizeof size, "%06zu", body.size());
-  const std::string tag = body + size + "LYRICS200";
-  return Bytes(tag.begin(), tag.end());
-}
 
 Bytes randomBytes(size_t count, uint32_t seed) {
   std::mt19937 random(seed);
@@ -844,4 +842,152 @@ TEST(Mp3, AFileThatLosesMoreThanWholeFilesDoHasLostAudio) {
     reader->release();
     file->release();
   }
+}
+
+TEST(Mp3, TagsBetweenJoinedFilesAreNoDamage) {
+  // Files joined with their tags: a picture of 300 KB in an APE tag, lyrics before an ID3v1
+  // tag (both versions of Lyrics3), an ID3v1 tag alone.
+  const Bytes first = noisyMp3(3);
+  const Bytes second = noisyMp3(2);
+  const size_t apart = decode(first).size() + decode(second).size();
+  const std::string oldLyrics = "LYRICSBEGINA line, sungLYRICSEND";
+  struct Case {
+    const char* name;
+    Bytes between;
+  };
+  const Case cases[] = {
+      {"APE with a picture", apeTag(300000)},
+      {"Lyrics3 and ID3v1", join({lyrics3Tag(), id3v1()})},
+      {"old Lyrics3 and ID3v1", join({Bytes(oldLyrics.begin(), oldLyrics.end()), id3v1()})},
+      {"ID3v1", id3v1()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayU08* file = memoryOf(join({first, c.between, second}));
+    Mp3* reader = readerOf(file);
+    const size_t decoded = readAll(reader).size();
+    EXPECT_EQ(reader->getBytesPassedOver(), 0);
+    EXPECT_FALSE(reader->hasLostAudio());
+    EXPECT_NEAR(static_cast<double>(decoded), static_cast<double>(apart), 2.0 * 2304);
+    reader->release();
+    file->release();
+  }
+}
+
+namespace {
+
+// `audio` (frames of the encoder library: 192 kbps, 44,100 Hz, joint stereo) behind an Info
+// frame that announces `announced` frames, as lame writes one before its frames.
+Bytes withInfoFrame(const Bytes& audio, uint32_t announced) {
+  Header header;
+  header.bitrateIndex = 11;
+  return join({xingFrame(header, 626, 36, 1, announced, 0, 0, "Info"), audio});
+}
+
+}  // namespace
+
+TEST(Mp3, AFileWhoseFramesReachTheCountItsInfoFrameGivesIsWhole) {
+  const Bytes audio = noisyMp3(10);
+  const uint32_t frames = static_cast<uint32_t>(walk(audio, [](const FrameHeader&) {}));
+  const Bytes whole = withInfoFrame(audio, frames);
+  const size_t wholePcm = decode(whole).size();
+  Bytes damaged = whole;
+  const Bytes noise = randomBytes(100000, 9);
+  std::copy(noise.begin(), noise.end(),
+            damaged.begin() + static_cast<std::ptrdiff_t>(whole.size() / 5));
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"70 KiB of zeros after it", join({whole, Bytes(70 * 1024, 0)}), false},
+      {"70 KiB of random bytes after it", join({whole, randomBytes(70 * 1024, 10)}), false},
+      {"frames missing", join({withInfoFrame(audio, frames + 40), Bytes(70 * 1024, 0)}), true},
+      {"no Info frame", join({audio, Bytes(70 * 1024, 0)}), true},
+      {"damaged before its count", damaged, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayU08* file = memoryOf(c.file);
+    Mp3* reader = readerOf(file);
+    const size_t pcm = readAll(reader).size();
+    EXPECT_EQ(reader->hasLostAudio(), c.lost) << reader->getBytesPassedOver() << " passed over";
+    // The last frame announced is audio, whatever follows it.
+    if (!c.lost) {
+      EXPECT_EQ(pcm, wholePcm);
+    }
+    reader->release();
+    file->release();
+  }
+}
+
+TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScans) {
+  // Ten minutes would take long to encode; 30 s of 192 kbps with 300 KB of random bytes at
+  // 5 % is refused as soon as 64 KiB of them are passed over.
+  const Bytes good = noisyMp3(30);
+  Bytes damaged = join({good, good});
+  const Bytes noise = randomBytes(300000, 12);
+  const size_t at = damaged.size() / 20;
+  std::copy(noise.begin(), noise.end(), damaged.begin() + static_cast<std::ptrdiff_t>(at));
+  ArrayU08* bytes = memoryOf(damaged);
+  CuttableInput input(in(bytes));
+  Mp3* reader = Mp3::take();
+  reader->setFileSize(bytes->getCount());
+  reader->setInputStream(&input, false);
+  const size_t pcm = readAll(reader).size();
+  EXPECT_TRUE(reader->hasLostAudio());
+  // Decoded PCM is about seven times the bytes of 192 kbps frames.
+  EXPECT_LE(pcm * 2, at * 10) << "decoding stopped where the damage became plain";
+  EXPECT_LT(input.bytesRead, at + 300000) << "reading stopped there too";
+  uint8_t block[16];
+  EXPECT_FALSE(reader->read(block, sizeof block, nullptr)) << "and does not go on";
+  reader->release();
+  bytes->release();
+
+  // Junk after every second frame: each pair is found again by the two-frame test and its
+  // second frame loses the sync. What is scanned is read once, not a block at each loss.
+  const Bytes pair = frames(kCbr, kCbrLength, 2);
+  Bytes lossy = noisyMp3(3);
+  for (int i = 0; i < 12; ++i) {
+    lossy = join({lossy, pair, Bytes(20, 0x11)});
+  }
+  lossy = join({lossy, noisyMp3(3)});
+  bytes = memoryOf(lossy);
+  CuttableInput counted(in(bytes));
+  reader = Mp3::take();
+  reader->setFileSize(bytes->getCount());
+  reader->setInputStream(&counted, false);
+  readAll(reader);
+  EXPECT_FALSE(reader->hasLostAudio()) << reader->getBytesPassedOver();
+  EXPECT_GT(reader->getBytesPassedOver(), 12 * kCbrLength) << "every pair lost its sync";
+  EXPECT_LT(counted.bytesRead, 3 * lossy.size());
+  reader->release();
+  bytes->release();
+}
+
+TEST(Mp3, TrailingTagsAreLeftOutOfTheMeasurements) {
+  const Bytes& audio = twoSecondMp3();
+  ArrayU08* plainFile = memoryOf(audio);
+  Mp3* plain = readerOf(plainFile);
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"APE with a picture and ID3v1", join({audio, apeTag(30000), id3v1()})},
+      {"Lyrics3 and ID3v1", join({audio, lyrics3Tag(), id3v1()})},
+      {"APE, behind an ID3v2 tag", join({id3v2(Bytes(100, 0)), audio, apeTag(30000)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayU08* file = memoryOf(c.file);
+    Mp3* reader = readerOf(file);
+    EXPECT_EQ(reader->getFrameCount(), plain->getFrameCount());
+    EXPECT_EQ(reader->getDurationMillis(), plain->getDurationMillis());
+    EXPECT_EQ(reader->getPcmLength(), plain->getPcmLength());
+    reader->release();
+    file->release();
+  }
+  plain->release();
+  plainFile->release();
 }
