@@ -81,6 +81,22 @@ HWND waitForHelperWindow() {
   return remote;
 }
 
+// The helper's window once it is published, after checking that it is found by its title, names
+// the helper's process and answers a send from here; null when it is not found.
+HWND helperWindowThatAnswers(const lumetra::testlib::ChildProcess& child) {
+  HWND remote = waitForHelperWindow();
+  EXPECT_NE(remote, nullptr) << "the helper's window was not published";
+  if (remote == nullptr) return nullptr;
+  EXPECT_EQ(FindWindowW(nullptr, kTitle), remote);
+  DWORD pid = 0;
+  EXPECT_NE(GetWindowThreadProcessId(remote, &pid), 0u);
+  EXPECT_EQ(pid, static_cast<DWORD>(child.pid()));
+  DWORD_PTR result = 0;
+  EXPECT_NE(SendMessageTimeoutW(remote, kComeToFront, 3, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &result), 0);
+  EXPECT_EQ(result, 45u);
+  return remote;
+}
+
 using winapi::remote::Request;
 using winapi::remote::Response;
 using winapi::remote::WindowEntry;
@@ -218,19 +234,12 @@ TEST(Remote, WindowsOfAnotherProcessAreFoundAndAnswerWithTimeouts) {
   lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
       "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
   ASSERT_TRUE(child.started());
-  HWND remote = waitForHelperWindow();
-  ASSERT_NE(remote, nullptr) << "the helper's window was not published";
+  HWND remote = helperWindowThatAnswers(child);
+  ASSERT_NE(remote, nullptr);
   EXPECT_TRUE(IsWindow(remote));
   EXPECT_EQ(GetWindowTextLengthW(remote), static_cast<int>(std::u16string(kTitle).size()));
-  EXPECT_EQ(FindWindowW(nullptr, kTitle), remote);
-  DWORD pid = 0;
-  EXPECT_NE(GetWindowThreadProcessId(remote, &pid), 0u);
-  EXPECT_EQ(pid, static_cast<DWORD>(child.pid()));
-
-  DWORD_PTR result = 0;
-  ASSERT_NE(SendMessageTimeoutW(remote, kComeToFront, 3, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &result), 0);
-  EXPECT_EQ(result, 45u);
   EXPECT_EQ(SendMessageW(remote, kComeToFront, 0, 0), 42);
+  DWORD_PTR result = 0;
 
   // A window that stays busy: the 200 ms timeout is honoured across the processes.
   PostMessageW(nullptr, WM_NULL, 0, 0);
@@ -298,16 +307,10 @@ TEST(Remote, WithoutAFolderWindowsOfAnotherProcessAreStillFoundAndAnswer) {
   ASSERT_NE(process, nullptr);
   EXPECT_EQ(WaitForInputIdle(process, 20000), 0u);
   CloseHandle(process);
-  HWND remote = waitForHelperWindow();
-  ASSERT_NE(remote, nullptr) << "the helper's window was not found";
-  EXPECT_EQ(FindWindowW(nullptr, kTitle), remote);
-  DWORD pid = 0;
-  EXPECT_NE(GetWindowThreadProcessId(remote, &pid), 0u);
-  EXPECT_EQ(pid, static_cast<DWORD>(child.pid()));
-  DWORD_PTR result = 0;
-  ASSERT_NE(SendMessageTimeoutW(remote, kComeToFront, 3, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &result), 0);
-  EXPECT_EQ(result, 45u);
+  HWND remote = helperWindowThatAnswers(child);
+  ASSERT_NE(remote, nullptr);
   child.kill();
+  DWORD_PTR result = 0;
   EXPECT_EQ(findByTitle(), nullptr) << "a dead process's windows are still listed";
   EXPECT_EQ(SendMessageTimeoutW(remote, kComeToFront, 0, 0, SMTO_NORMAL, 500, &result), 0);
   EXPECT_TRUE(none.nothingMade());
