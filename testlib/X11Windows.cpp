@@ -93,4 +93,15 @@ bool isMapped(Display* display, ::Window w) {
   return 0;
 }
 
+void askToClose(Display* display, ::Window w) {
+  XEvent closing{};
+  closing.xclient.type = ClientMessage;
+  closing.xclient.window = w;
+  closing.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  closing.xclient.format = 32;
+  closing.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  XSendEvent(display, w, False, NoEventMask, &closing);
+  XFlush(display);
+}
+
 }  // namespace lumetra::testlib

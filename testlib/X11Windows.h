@@ -22,4 +22,7 @@ bool isMapped(Display* display, ::Window w);
 /// is gone.
 ::Window frameOf(Display* display, ::Window w);
 
+/// Asks `w` to close as a window manager does: WM_PROTOCOLS with WM_DELETE_WINDOW.
+void askToClose(Display* display, ::Window w);
+
 }  // namespace lumetra::testlib

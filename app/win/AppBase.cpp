@@ -28,6 +28,8 @@
 #include <objbase.h>
 #include <ole2.h>
 
+#include <cstdlib>
+
 namespace s::app::win {
 
 using archive::icon::Archive;
@@ -322,7 +324,8 @@ bool AppBase::detectRunningInstance(bool activate, bool sendInstanceEvent, bool 
   // from before its look until its window shows. Under the claim a copy without a published
   // window is no running copy (it is ending, or waits for the claim itself), so no copy's window
   // is waited for. A claim not had in time (a start that holds it froze before its window
-  // showed) leaves the look as it was without one, each copy's window waited for.
+  // showed) leaves the look as it was without one, each copy's window waited for, and the two
+  // copies settle it when their windows show (lookAgainOnceShown).
   endInstanceClaim();
   m_instanceClaim = system::win::takeInstanceClaim();
   const DWORD windowWaitMs = m_instanceClaim != nullptr ? 0 : system::win::kInstanceIdleWaitMs;
@@ -331,9 +334,9 @@ bool AppBase::detectRunningInstance(bool activate, bool sendInstanceEvent, bool 
   // another display would take the hand-over and show nothing, and the user could not start
   // the program at all.
   if (!system::win::findLiveInstanceProcess(&processId, windowWaitMs)) {
-    if (m_instanceClaim != nullptr) {
-      whenStartUpReaches(StartUpStep::FirstPaint, [this] { endInstanceClaim(); });
-    }
+    whenStartUpReaches(StartUpStep::FirstPaint, [this, activate, sendInstanceEvent, passTitles] {
+      lookAgainOnceShown(activate, sendInstanceEvent, passTitles);
+    });
     return false;
   }
   endInstanceClaim();
@@ -342,6 +345,32 @@ bool AppBase::detectRunningInstance(bool activate, bool sendInstanceEvent, bool 
                                 sendInstanceEvent);
   }
   return true;
+}
+
+void AppBase::lookAgainOnceShown(bool activate, bool sendInstanceEvent, bool passTitles) {
+  // A start that froze holding the claim (stopped between its look and its window) let this
+  // copy run once its claim was not had in time, and shows a window of its own when it goes on.
+  // Under the claim, the copy whose window shows later hands over to the one that showed first:
+  // a copy that runs without the claim takes it for this look, and one whose holder is still
+  // frozen leaves the look to that holder, which makes it when its own window shows.
+  if (m_instanceClaim == nullptr) {
+    m_instanceClaim = system::win::takeInstanceClaim();
+    if (m_instanceClaim == nullptr) {
+      return;
+    }
+  }
+  uint32_t processId = 0;
+  if (system::win::findLiveInstanceProcess(&processId, 0)) {
+    if (activate) {
+      system::win::notifyInstance(processId, passTitles ? m_localizer : nullptr, m_titleTextId,
+                                  sendInstanceEvent);
+    }
+    // This copy ends at once, its claim held to the end: a look by the other copy under the
+    // claim then finds nothing of this one that answers, where a copy still closing its window
+    // would take the hand-over back and neither would run.
+    std::_Exit(0);
+  }
+  endInstanceClaim();
 }
 
 void AppBase::endInstanceClaim() {

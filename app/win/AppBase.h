@@ -122,6 +122,11 @@ class AppBase final : public IAppBase {
   void endInstanceClaim();
 
  private:
+  /// Once this copy's window shows: looks once more, under the claim, for a live copy that
+  /// showed its window first, hands over to it (as `detectRunningInstance` does) and ends the
+  /// process; otherwise ends the claim. Without the claim and unable to take it in time, looks
+  /// no more. On the thread that called `detectRunningInstance`.
+  void lookAgainOnceShown(bool activate, bool sendInstanceEvent, bool passTitles);
   /// Flushes the store unless it was saved, and gives it back.
   void releaseSettings();
   /// A language text of the current pack; empty without a localizer.

@@ -1,9 +1,11 @@
 // The folder that processes of the same user on the same display share: published windows and
 // their sockets (user32) and named kernel objects (kernel32) live in it, so only processes of
-// that user on that display find each other there.
+// that user on that display find each other there. Where no such folder can be had, they meet at
+// names of the abstract socket namespace instead (winapi/base/abstractsocket.h).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace winapi::session {
 
@@ -16,11 +18,31 @@ std::string displayFolderName(const char* chosen, const char* display);
 /// The name of this process's display folder, from its environment at the first call.
 const std::string& ownDisplayFolderName();
 
-/// The user's folder that holds one folder per display: lumetra-windows in $XDG_RUNTIME_DIR
-/// (or in /tmp/lumetra-UID without one), made with mode 0700 when missing.
+/// Why a folder cannot hold what the processes of this user share: empty when it can. A folder
+/// of the user's own is a folder (not a link), owned by the user, that no one else may enter,
+/// read or write; with `probe`, a file can also be made and written in it (not a read-only or
+/// full file system).
+std::string unusableBecause(const std::string& folder, bool probe);
+
+/// The user's folder that holds one folder per display: lumetra-windows in $XDG_RUNTIME_DIR;
+/// where that is unset or cannot be used (missing, read-only, full, not the user's own), in the
+/// private folder lumetra-UID of $TMPDIR (else /tmp), made with mode 0700 and used only when it
+/// is the user's own. Empty when neither can be had; standard error then says once what was
+/// wrong, as it does for a runtime folder that was passed over. Decided again only when the
+/// environment changes.
 std::string runtimeBase();
 
-/// This display's folder inside runtimeBase(), made with mode 0700 when missing.
+/// This display's folder inside runtimeBase(), made with mode 0700 when missing; empty when no
+/// folder can be had.
 std::string displayFolder();
+
+/// Where no display folder can be had, the name in the abstract socket namespace that stands for
+/// the file `object` of the display folder: "lumetra-UID/DISPLAY/object", so only processes of
+/// this user on this display meet there (a process of another user may bind a name first, but
+/// is told apart by its credentials).
+std::string abstractName(std::string_view object);
+
+/// The part of every abstract name of this user, on any display: "lumetra-UID/".
+std::string abstractUserPrefix();
 
 }  // namespace winapi::session

@@ -6,14 +6,20 @@
 // owner byte's write lock, and the byte reads '1' until the owner releases it, so the next owner
 // in any process learns that one that ended owning it abandoned it; every process that has the
 // mutex open holds a read lock on the presence byte, so a creation can tell whether the name was
-// already open anywhere. A wait on a mutex another process holds looks again every few
-// milliseconds: a release there notifies no one here.
+// already open anywhere. Where no display folder can be had, the names of the abstract socket
+// namespace stand in for the file: the owner is the process whose socket holds the name's owner
+// name, and every process that has the name open holds a presence name of its own; the system
+// drops both with a process that ends. A wait on a mutex another process holds looks again every
+// few milliseconds: a release there notifies no one here.
 // Left out: OpenMutexW (nothing opens a mutex it did not make), "Global\" names (a namespace
 // across users: refused with ERROR_NOT_SUPPORTED), security attributes and inheritance (the
 // files are the user's alone), and removing the files (a name's file stays in the runtime
-// folder, which the session's end empties: removing a locked file races with its next opening).
+// folder, which the session's end empties: removing a locked file races with its next opening),
+// and, without a folder, telling another process that the owner it follows ended owning the
+// mutex (nothing outlives that owner to say so: the wait answers WAIT_OBJECT_0).
 #include <windows.h>
 
+#include "winapi/base/abstractsocket.h"
 #include "winapi/base/displayfolder.h"
 #include "winapi/base/handle.h"
 #include "winapi/base/threadid.h"
@@ -24,6 +30,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -83,25 +90,40 @@ thread_local OwnedMutexes t_owned;
 
 class MutexObject final : public KernelObject, public std::enable_shared_from_this<MutexObject> {
  public:
-  /// `fd` is the named mutex's open file, or -1 for an unnamed one.
-  explicit MutexObject(int fd) : m_fd(fd) {}
+  /// `fd` is the named mutex's open file, or -1 for an unnamed one or one without a folder, whose
+  /// `ownerName` is the abstract name its owner holds and `presence` the socket that holds this
+  /// process's presence name.
+  explicit MutexObject(int fd, std::string ownerName = {}, int presence = -1)
+      : m_fd(fd), m_ownerName(std::move(ownerName)), m_presence(presence) {}
   // Closing the file lets go of every lock this process holds on it; an owner byte left at '1'
   // tells the next owner that this one never released it.
   ~MutexObject() override {
     if (m_fd >= 0) close(m_fd);
+    if (m_ownerSocket >= 0) close(m_ownerSocket);
+    if (m_presence >= 0) close(m_presence);
   }
   MutexObject(const MutexObject&) = delete;
   MutexObject& operator=(const MutexObject&) = delete;
 
   bool isWaitable() const override { return true; }
-  bool changesElsewhere() const override { return m_fd >= 0; }
+  bool changesElsewhere() const override { return isNamed(); }
 
   // A named mutex that no thread here owns takes its owner lock when it is free, so no other
   // process can take it between this look and the wait's end; a wait that does not take the
   // mutex after all lets go of it (letGo).
   bool isSignaled(DWORD threadId) const override {
     if (m_owner != 0) return m_owner == threadId;
-    if (m_fd < 0 || m_fileHeld) return true;
+    if (!isNamed() || m_fileHeld) return true;
+    if (m_fd < 0) {
+      m_ownerSocket = abstract::listenAt(m_ownerName);
+      if (m_ownerSocket < 0) {
+        // Another process has had it since a thread here abandoned it.
+        m_abandoned = false;
+        return false;
+      }
+      m_fileHeld = true;
+      return true;
+    }
     if (!lockByte(m_fd, F_WRLCK, kOwnerByte)) return false;
     m_fileHeld = true;
     char state = kReleased;
@@ -138,6 +160,12 @@ class MutexObject final : public KernelObject, public std::enable_shared_from_th
   /// The creation took the owner lock for its caller.
   void holdFile() { m_fileHeld = true; }
 
+  /// The creation took the owner name, held by `socket`, for its caller.
+  void holdName(int socket) {
+    m_ownerSocket = socket;
+    m_fileHeld = true;
+  }
+
   /// ReleaseMutex: false with ERROR_NOT_OWNER when the calling thread does not own it.
   bool release(DWORD threadId) {
     {
@@ -164,28 +192,35 @@ class MutexObject final : public KernelObject, public std::enable_shared_from_th
       if (m_owner != threadId || m_owner == 0) return;
       m_owner = 0;
       m_count = 0;
-      if (m_fd >= 0) {
-        unlockFile();
-      } else {
-        m_abandoned = true;
-      }
+      unlockFile();
+      // The owner byte tells the others; here, the next owner learns it from this object.
+      if (m_fd < 0) m_abandoned = true;
     }
     notifyDispatcher();
   }
 
  private:
+  bool isNamed() const { return m_fd >= 0 || !m_ownerName.empty(); }
+
   void unlockFile() const {
-    if (m_fd >= 0 && m_fileHeld) {
+    if (!m_fileHeld) return;
+    if (m_fd >= 0) {
       lockByte(m_fd, F_UNLCK, kOwnerByte);
-      m_fileHeld = false;
+    } else if (m_ownerSocket >= 0) {
+      close(m_ownerSocket);
+      m_ownerSocket = -1;
     }
+    m_fileHeld = false;
   }
 
   const int m_fd;
+  const std::string m_ownerName;
+  const int m_presence;
+  mutable int m_ownerSocket = -1;  // holds m_ownerName while this process owns the mutex
   // Guarded by the dispatcher lock.
   DWORD m_owner = 0;
   DWORD m_count = 0;
-  mutable bool m_fileHeld = false;   // this process holds the owner lock
+  mutable bool m_fileHeld = false;   // this process holds the owner lock (or name)
   mutable bool m_abandoned = false;  // the last owner ended without releasing it
 };
 
@@ -218,10 +253,9 @@ OpenNames& openNames() {
   return *names;
 }
 
-// The file of a name inside the display's folder: letters, digits, "-" and "_" stand for
-// themselves and every other unit is "%XXXX", so no two names share a file and none is "." or
-// ".."; a long name continues in folders of kNamePart bytes.
-std::string fileOfName(std::u16string_view name, bool makeFolders) {
+// A name as file name bytes: letters, digits, "-" and "_" stand for themselves and every other
+// unit is "%XXXX", so no two names share a file and none is "." or "..".
+std::string escapedName(std::u16string_view name) {
   std::string escaped;
   for (char16_t unit : name) {
     if ((unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
@@ -233,7 +267,14 @@ std::string fileOfName(std::u16string_view name, bool makeFolders) {
       for (int shift = 12; shift >= 0; shift -= 4) escaped += kHex[(unit >> shift) & 0xF];
     }
   }
-  std::string path = session::displayFolder();
+  return escaped;
+}
+
+// The file of a name inside the display's folder `folder`; a long name continues in folders of
+// kNamePart bytes.
+std::string fileOfName(const std::string& folder, std::u16string_view name, bool makeFolders) {
+  std::string escaped = escapedName(name);
+  std::string path = folder;
   while (escaped.size() > kNamePart) {
     path += "/" + escaped.substr(0, kNamePart);
     escaped.erase(0, kNamePart);
@@ -243,8 +284,8 @@ std::string fileOfName(std::u16string_view name, bool makeFolders) {
 }
 
 // Opens the file of a named mutex, made for the user alone; -1 with the last error set.
-int openNameFile(std::u16string_view name) {
-  const std::string path = fileOfName(name, true);
+int openNameFile(const std::string& folder, std::u16string_view name) {
+  const std::string path = fileOfName(folder, name, true);
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
@@ -280,6 +321,53 @@ bool markPresence(int fd, bool initialOwner, bool* ownerLocked) {
   return false;
 }
 
+// Without a folder, the abstract names that stand for a name's file begin with this; a name too
+// long for a socket address is known by its 64-bit FNV-1a hash instead.
+std::string abstractObjectOf(std::u16string_view name) {
+  const std::string escaped = escapedName(name);
+  // Room for the longest ending (".open." and a process id) in an address of 107 bytes.
+  if (session::abstractName(escaped).size() <= 90) return escaped;
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (char c : escaped) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  std::string object = "%hash";
+  for (int shift = 60; shift >= 0; shift -= 4) object += "0123456789abcdef"[(hash >> shift) & 0xF];
+  return object;
+}
+
+// Opens a name without a folder. It is new everywhere when this process's presence name is its
+// only one; openings of one name take turns at that look, so of two at once only one makes it.
+// Null with the last error set when this process's presence name cannot be had.
+std::shared_ptr<MutexObject> openAbstract(std::u16string_view name, bool initialOwner, bool* created) {
+  const std::string object = abstractObjectOf(name);
+  const std::string presencePrefix = session::abstractName(object + ".open.");
+  const std::string ownPresence = presencePrefix + std::to_string(getpid());
+  const auto until = std::chrono::steady_clock::now() + kCreationWait;
+  int opening = -1;
+  while ((opening = abstract::listenAt(session::abstractName(object + ".opening"))) < 0 && errno == EADDRINUSE &&
+         std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const int presence = abstract::listenAt(ownPresence);
+  if (presence < 0) {
+    if (opening >= 0) close(opening);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  bool alone = true;
+  for (const std::string& other : abstract::namesBeginningWith(presencePrefix)) alone = alone && other == ownPresence;
+  const std::string ownerName = session::abstractName(object + ".owner");
+  const int ownerSocket = initialOwner ? abstract::listenAt(ownerName) : -1;
+  if (opening >= 0) close(opening);
+  *created = alone && (!initialOwner || ownerSocket >= 0);
+  auto mutex = std::make_shared<MutexObject>(-1, ownerName, presence);
+  if (ownerSocket >= 0) {
+    std::lock_guard guard(dispatcherLock());
+    mutex->holdName(ownerSocket);
+    mutex->take(currentThreadId());
+  }
+  return mutex;
+}
+
 HANDLE createNamed(std::u16string_view name, bool initialOwner) {
   OpenNames& names = openNames();
   std::lock_guard guard(names.lock);
@@ -294,15 +382,23 @@ HANDLE createNamed(std::u16string_view name, bool initialOwner) {
     }
     open.erase(it);
   }
-  const int fd = openNameFile(name);
-  if (fd < 0) return nullptr;
-  bool ownerLocked = false;
-  const bool created = markPresence(fd, initialOwner, &ownerLocked);
-  auto mutex = std::make_shared<MutexObject>(fd);
-  if (ownerLocked) {
-    std::lock_guard guard(dispatcherLock());
-    mutex->holdFile();
-    mutex->take(currentThreadId());
+  std::shared_ptr<MutexObject> mutex;
+  bool created = false;
+  const std::string folder = session::displayFolder();
+  if (folder.empty()) {
+    mutex = openAbstract(name, initialOwner, &created);
+    if (mutex == nullptr) return nullptr;
+  } else {
+    const int fd = openNameFile(folder, name);
+    if (fd < 0) return nullptr;
+    bool ownerLocked = false;
+    created = markPresence(fd, initialOwner, &ownerLocked);
+    mutex = std::make_shared<MutexObject>(fd);
+    if (ownerLocked) {
+      std::lock_guard guard(dispatcherLock());
+      mutex->holdFile();
+      mutex->take(currentThreadId());
+    }
   }
   open[key] = mutex;
   HANDLE handle = insertHandle(mutex);

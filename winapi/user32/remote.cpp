@@ -4,7 +4,10 @@
 // beside it, so EnumWindows,
 // FindWindowW, GetWindowTextW, GetWindowThreadProcessId and SendMessageTimeoutW reach windows of
 // other processes. A window handle carries its process id in its upper 32 bits. Entries of
-// processes that no longer run are ignored (and their files removed).
+// processes that no longer run are ignored (and their files removed). Where no folder can be had
+// (winapi/base/displayfolder.h), each process listens at an abstract socket name of the user and
+// display instead and hands its list out on request; either way a socket answers only a process
+// of the same user, and is used only when it runs for the same user.
 // Only messages whose parameters are plain values cross processes: WM_NULL, WM_CLOSE and the
 // private ranges from WM_USER up; others fail with ERROR_ACCESS_DENIED, since pointers in
 // them would mean nothing in the other process.
@@ -15,6 +18,7 @@
 // once (ERROR_NOT_SAME_DEVICE) for a process whose windows are on another display.
 #include "winapi/user32/Window.h"
 
+#include "winapi/base/abstractsocket.h"
 #include "winapi/base/displayfolder.h"
 #include "winapi/kernel32/process.h"
 #include "winapi/user32/remote_protocol.h"
@@ -36,6 +40,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -73,27 +78,57 @@ std::string startingDisplayOf(pid_t pid) {
 }
 
 // Windows of other users and of other displays are not this desktop's: each display has its own
-// folder inside the user's runtime folder.
+// folder inside the user's runtime folder, or its own abstract names without one.
 std::string folder() { return session::displayFolder(); }
 
+// The abstract name of the process `pid`'s socket on the display `display` (this one: empty).
+std::string abstractSocketName(pid_t pid, const std::string& display = {}) {
+  const std::string object = std::to_string(pid) + ".sock";
+  return display.empty() ? session::abstractName(object) : session::abstractUserPrefix() + display + "/" + object;
+}
+
+// The processes that listen at an abstract name of this user, by display folder name.
+std::multimap<std::string, pid_t> abstractListeners() {
+  std::multimap<std::string, pid_t> found;
+  const std::string prefix = session::abstractUserPrefix();
+  for (const std::string& name : abstract::namesBeginningWith(prefix)) {
+    const size_t slash = name.find('/', prefix.size());
+    if (slash == std::string::npos || name.size() < 6 || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
+    const std::string number = name.substr(slash + 1, name.size() - 5 - slash - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9) continue;
+    found.emplace(name.substr(prefix.size(), slash - prefix.size()), static_cast<pid_t>(std::stol(number)));
+  }
+  return found;
+}
+
+std::vector<WindowEntry> readList(pid_t pid);
+
 // Whether the process `pid` shows its windows on another display than this process: it has
-// published them in another display's folder, or, before it has, the environment it started
-// with names another display. Such a process never publishes a window here.
+// published them in another display's folder (or at another display's name), or, before it has,
+// the environment it started with names another display. Such a process never publishes a window
+// here.
 bool onAnotherDisplay(pid_t pid) {
-  const std::string base = session::runtimeBase();
   const std::string& own = session::ownDisplayFolderName();
-  const std::string list = "/" + std::to_string(pid) + ".windows";
-  struct stat st {};
-  if (stat((base + "/" + own + list).c_str(), &st) == 0) return false;
-  if (DIR* d = opendir(base.c_str())) {
-    bool elsewhere = false;
-    while (dirent* e = readdir(d)) {
-      const std::string name = e->d_name;
-      if (name == "." || name == ".." || name == own) continue;
-      if (stat((base + "/" + name + list).c_str(), &st) == 0) elsewhere = true;
+  const std::string base = session::runtimeBase();
+  if (base.empty()) {
+    if (!readList(pid).empty()) return false;
+    for (const auto& [display, listener] : abstractListeners()) {
+      if (listener == pid && display != own) return true;
     }
-    closedir(d);
-    if (elsewhere) return true;
+  } else {
+    const std::string list = "/" + std::to_string(pid) + ".windows";
+    struct stat st {};
+    if (stat((base + "/" + own + list).c_str(), &st) == 0) return false;
+    if (DIR* d = opendir(base.c_str())) {
+      bool elsewhere = false;
+      while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == ".." || name == own) continue;
+        if (stat((base + "/" + name + list).c_str(), &st) == 0) elsewhere = true;
+      }
+      closedir(d);
+      if (elsewhere) return true;
+    }
   }
   const std::string starting = startingDisplayOf(pid);
   return !starting.empty() && starting != own;
@@ -102,6 +137,23 @@ bool onAnotherDisplay(pid_t pid) {
 std::string socketPath(pid_t pid) { return folder() + "/" + std::to_string(pid) + ".sock"; }
 std::string listPath(pid_t pid) { return folder() + "/" + std::to_string(pid) + ".windows"; }
 
+// A socket connected to the process `pid`'s, which runs for this user; -1 when there is none.
+int connectToProcess(pid_t pid) {
+  const std::string dir = folder();
+  if (dir.empty()) return abstract::connectTo(abstractSocketName(pid));
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = dir + "/" + std::to_string(pid) + ".sock";
+  std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !abstract::peerIsThisUser(fd)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool processAlive(pid_t pid) {
   if (pid <= 0) return false;
   return kill(pid, 0) == 0 || errno == EPERM;
@@ -109,7 +161,29 @@ bool processAlive(pid_t pid) {
 
 pid_t pidOf(HWND hwnd) { return remote::pidOfHandle(reinterpret_cast<uintptr_t>(hwnd)); }
 
+bool writeAll(int fd, const void* data, size_t size);
+bool readAll(int fd, void* data, size_t size, int timeoutMs);
+
+// A list is asked of its process within this time; one that does not answer has none.
+constexpr int kListAnswerMs = 2000;
+
 std::vector<WindowEntry> readList(pid_t pid) {
+  if (folder().empty()) {
+    const int fd = connectToProcess(pid);
+    if (fd < 0) return {};
+    const Request req{remote::kMagic, remote::kList, 0, 0, 0, 0, 0, 0, 0};
+    unsigned char answer[sizeof(Response)];
+    Response resp{};
+    std::string text;
+    if (writeAll(fd, &req, sizeof req) && readAll(fd, answer, sizeof answer, kListAnswerMs) &&
+        remote::decodeResponse(answer, sizeof answer, &resp) && resp.ok == 1 && resp.result >= 0 &&
+        static_cast<uint64_t>(resp.result) <= remote::kListLimit) {
+      text.resize(static_cast<size_t>(resp.result));
+      if (!readAll(fd, text.data(), text.size(), kListAnswerMs)) text.clear();
+    }
+    close(fd);
+    return remote::decodeWindowList(text, pid);
+  }
   std::ifstream in(listPath(pid), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -168,10 +242,31 @@ bool readAll(int fd, void* data, size_t size, int timeoutMs) {
   return true;
 }
 
+// The window list this process hands out where no folder holds it.
+std::mutex g_listLock;
+std::string g_list;
+
 void serve(int client) {
+  // Only the user's own processes are answered: without a folder, anyone may connect.
+  if (!abstract::peerIsThisUser(client)) {
+    close(client);
+    return;
+  }
   unsigned char request[sizeof(Request)];
   // A request that does not arrive whole within 5 s is refused like a damaged one.
   size_t got = readAll(client, request, sizeof request, 5000) ? sizeof request : 0;
+  if (remote::isListRequest(request, got)) {
+    std::string list;
+    {
+      std::lock_guard<std::mutex> guard(g_listLock);
+      list = g_list;
+    }
+    if (list.size() > remote::kListLimit) list.clear();
+    const Response resp{1, 0, static_cast<int64_t>(list.size())};
+    if (writeAll(client, &resp, sizeof resp)) writeAll(client, list.data(), list.size());
+    close(client);
+    return;
+  }
   Response resp = remote::answer(request, got);
   writeAll(client, &resp, sizeof resp);
   close(client);
@@ -204,30 +299,46 @@ void setHung(pid_t pid, bool hung) {
 std::mutex g_serverLock;
 bool g_serverStarted = false;
 
+// The folder the server's socket and the list were made in; empty without one.
+std::string g_serverFolder;
+
 void removeOwnFiles() {
-  unlink(listPath(getpid()).c_str());
-  unlink(socketPath(getpid()).c_str());
+  if (g_serverFolder.empty()) return;
+  unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".windows").c_str());
+  unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".sock").c_str());
+}
+
+// The listening socket at an abstract name of this process; -1 when the name cannot be had.
+int listenWithoutFolder() { return abstract::listenAt(abstractSocketName(getpid())); }
+
+// The listening socket in the display's folder `dir`; -1 when it cannot be made.
+int listenInFolder(const std::string& dir) {
+  const std::string path = dir + "/" + std::to_string(getpid()) + ".sock";
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof addr.sun_path) {
+    close(fd);
+    return -1;
+  }
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  unlink(path.c_str());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 void startServer() {
   std::lock_guard<std::mutex> guard(g_serverLock);
   if (g_serverStarted) return;
   g_serverStarted = true;
-  std::string path = socketPath(getpid());
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const std::string dir = folder();
+  const int fd = dir.empty() ? listenWithoutFolder() : listenInFolder(dir);
   if (fd < 0) return;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof addr.sun_path) {
-    close(fd);
-    return;
-  }
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  unlink(path.c_str());
-  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
-    close(fd);
-    return;
-  }
+  g_serverFolder = dir;
   std::atexit(removeOwnFiles);
   std::thread([fd] {
     for (;;) {
@@ -279,6 +390,16 @@ void publishWindows() {
       ++count;
     }
   }
+  {
+    std::lock_guard<std::mutex> guard(g_listLock);
+    g_list = count == 0 ? std::string() : out.str();
+  }
+  if (folder().empty()) {
+    // Without a folder the list is handed out by the socket, which answers "none" while it is
+    // empty.
+    if (count != 0) startServer();
+    return;
+  }
   std::string path = listPath(getpid());
   if (count == 0) {
     unlink(path.c_str());
@@ -298,6 +419,15 @@ void publishWindows() {
 std::vector<HWND> remoteTopLevelWindows() {
   std::vector<HWND> out;
   std::string dir = folder();
+  if (dir.empty()) {
+    std::set<pid_t> seen;
+    const std::string& own = session::ownDisplayFolderName();
+    for (const auto& [display, pid] : abstractListeners()) {
+      if (display != own || pid == getpid() || pid <= 0 || !seen.insert(pid).second) continue;
+      for (const WindowEntry& entry : readList(pid)) out.push_back(entry.hwnd);
+    }
+    return out;
+  }
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return out;
   while (dirent* e = readdir(d)) {
@@ -356,14 +486,8 @@ LRESULT sendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT f
     SetLastError(ERROR_TIMEOUT);
     return 0;
   }
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::string path = socketPath(pid);
-  std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
+  const int fd = connectToProcess(pid);
+  if (fd < 0) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }

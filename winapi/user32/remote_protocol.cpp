@@ -106,6 +106,14 @@ bool decodeRequest(const void* bytes, size_t size, Request* out) {
   return true;
 }
 
+bool isListRequest(const void* bytes, size_t size) {
+  if (bytes == nullptr || size != sizeof(Request)) return false;
+  Request r;
+  std::memcpy(&r, bytes, sizeof r);
+  return r.magic == kMagic && r.kind == kList && r.hwnd == 0 && r.message == 0 && r.flags == 0 && r.wParam == 0 &&
+         r.lParam == 0 && r.timeout == 0 && r.reserved == 0;
+}
+
 Response answer(const void* bytes, size_t size) {
   Response resp{0, ERROR_INVALID_PARAMETER, 0};
   Request req;

@@ -17,6 +17,12 @@ namespace winapi::remote {
 
 inline constexpr uint32_t kMagic = 0x4C574D31;  // "LWM1"
 inline constexpr uint32_t kSend = 1;
+/// A request for the receiving process's window list, where no folder holds the lists: every
+/// other field is zero, and the answer (ok, no error, the list's length in bytes as the result)
+/// is followed by the list.
+inline constexpr uint32_t kList = 2;
+/// The longest list a process hands out or takes.
+inline constexpr size_t kListLimit = 1 << 20;
 /// The SendMessageTimeoutW flags a request may carry.
 inline constexpr uint32_t kKnownFlags = SMTO_BLOCK | SMTO_ABORTIFHUNG | SMTO_NOTIMEOUTIFNOTHUNG | SMTO_ERRORONEXIT;
 
@@ -52,6 +58,9 @@ inline bool allowedAcross(UINT message) { return message == WM_NULL || message =
 /// The request held in exactly `size` bytes; false when they are no request: a wrong size, magic
 /// or kind, a reserved field in use or a flag SendMessageTimeoutW does not know.
 bool decodeRequest(const void* bytes, size_t size, Request* out);
+
+/// Whether exactly `size` bytes are a request for the window list.
+bool isListRequest(const void* bytes, size_t size);
 
 /// What this process answers to the bytes of a request, sending the message on the calling
 /// thread: ERROR_INVALID_PARAMETER for bytes that are no request, ERROR_INVALID_WINDOW_HANDLE for

@@ -8,6 +8,7 @@
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
+#include "winapi/testsupport/NoFolder.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -120,6 +121,44 @@ class Taker {
   fs::path m_report;
   ChildProcess m_child;
 };
+
+/// Waits for every taker of a new name, started at once, to report, and checks that one made and
+/// owned the name and that the others take it in turn, each owner's release letting exactly one
+/// more take it.
+void expectOneMadeItAndTheOthersTakeTurns(std::vector<std::unique_ptr<Taker>>& takers) {
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
+    for (auto& taker : takers) {
+      if (taker->report().empty()) return false;
+    }
+    return true;
+  })) << "a taker never reported";
+  const int count = static_cast<int>(takers.size());
+  for (int released = 0; released < count; ++released) {
+    int owners = 0;
+    int made = 0;
+    Taker* owner = nullptr;
+    for (auto& taker : takers) {
+      if (taker->report() == "new") ++made;
+      if (taker->owns() && taker->child().running()) {
+        ++owners;
+        owner = taker.get();
+      }
+    }
+    if (released == 0) {
+      EXPECT_EQ(made, 1) << "one creation made the name";
+    }
+    ASSERT_EQ(owners, 1);
+    owner->tell("release");
+    ASSERT_TRUE(owner->child().wait(20000));
+    if (released + 1 < count) {
+      ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
+        int owning = 0;
+        for (auto& taker : takers) owning += taker->owns() && taker->child().running() ? 1 : 0;
+        return owning == 1;
+      }));
+    }
+  }
+}
 
 TEST(Mutex, IsOwnedByOneThreadAsOftenAsItsWaitsTookItAndReleasedOnlyByIt) {
   Runtime runtime;
@@ -295,40 +334,7 @@ TEST(NamedMutex, OneOfManyProcessesCreatingItAtOnceMakesAndOwnsItAndTheOthersTak
     const std::u16string name = uniqueName(("race" + std::to_string(round)).c_str());
     std::vector<std::unique_ptr<Taker>> takers;
     for (int i = 0; i < kTakers; ++i) takers.push_back(std::make_unique<Taker>(talk, name, std::to_string(i)));
-    for (auto& taker : takers) ASSERT_TRUE(taker->waitForReport("")) << "a taker never reported";
-    ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
-      for (auto& taker : takers) {
-        if (taker->report().empty()) return false;
-      }
-      return true;
-    }));
-    // Each in turn: exactly one owns it at a time, and the owner's release lets exactly one more
-    // take it.
-    for (int released = 0; released < kTakers; ++released) {
-      int owners = 0;
-      int made = 0;
-      Taker* owner = nullptr;
-      for (auto& taker : takers) {
-        if (taker->report() == "new") ++made;
-        if (taker->owns() && taker->child().running()) {
-          ++owners;
-          owner = taker.get();
-        }
-      }
-      if (released == 0) {
-        EXPECT_EQ(made, 1) << "one creation made the name";
-      }
-      ASSERT_EQ(owners, 1);
-      owner->tell("release");
-      ASSERT_TRUE(owner->child().wait(20000));
-      if (released + 1 < kTakers) {
-        ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
-          int owning = 0;
-          for (auto& taker : takers) owning += taker->owns() && taker->child().running() ? 1 : 0;
-          return owning == 1;
-        }));
-      }
-    }
+    expectOneMadeItAndTheOthersTakeTurns(takers);
   }
 }
 
@@ -374,6 +380,43 @@ TEST(NamedMutex, IsOneForTheProcessesOfOneDisplayAndNewOnceNoneHasItOpen) {
   ASSERT_TRUE(elsewhere.child().wait(20000));
   ASSERT_TRUE(ReleaseMutex(mutex));
   CloseHandle(mutex);
+}
+
+TEST(NamedMutex, WithoutAFolderIsStillOneForTheProcessesAndGoesWithAnOwnerThatEnds) {
+  TempDir talk;  // before the change of TMPDIR, where a TempDir is made
+  winapi::testsupport::NoFolder none;
+  const std::u16string name = uniqueName("nofolder");
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  HANDLE again = CreateMutexW(nullptr, FALSE, name.c_str());
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  CloseHandle(again);
+
+  Taker releasing(talk, name, "releasing");
+  ASSERT_TRUE(releasing.waitForReport("existed ")) << releasing.report();
+  EXPECT_EQ(releasing.report(), "existed 0");
+  EXPECT_EQ(WaitForSingleObject(mutex, 50), static_cast<DWORD>(WAIT_TIMEOUT));
+  releasing.tell("release");
+  EXPECT_EQ(WaitForSingleObject(mutex, 20000), WAIT_OBJECT_0);
+  ASSERT_TRUE(ReleaseMutex(mutex));
+  ASSERT_TRUE(releasing.child().wait(20000));
+
+  // Nothing outlives an owner that was killed to say it never released the mutex: it is free.
+  Taker killed(talk, name, "killed");
+  ASSERT_TRUE(killed.waitForReport("existed ")) << killed.report();
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  killed.child().kill();
+  EXPECT_EQ(WaitForSingleObject(mutex, 20000), WAIT_OBJECT_0);
+  ASSERT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
+
+  // Of processes that create a new name at once, one makes and owns it; the others take turns.
+  const std::u16string raced = uniqueName("nofolder-race");
+  std::vector<std::unique_ptr<Taker>> takers;
+  for (int i = 0; i < 4; ++i) takers.push_back(std::make_unique<Taker>(talk, raced, "race" + std::to_string(i)));
+  expectOneMadeItAndTheOthersTakeTurns(takers);
+  EXPECT_TRUE(none.nothingMade());
 }
 
 // Takes the mutex LUMETRA_MUTEX_NAME as its initial owner, or waits for it when the name was

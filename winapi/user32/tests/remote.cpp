@@ -8,6 +8,7 @@
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
+#include "winapi/testsupport/NoFolder.h"
 #include "winapi/user32/remote_protocol.h"
 
 #include <stdlib.h>
@@ -77,6 +78,22 @@ HWND waitForHelperWindow() {
     remote = findByTitle();
     return remote != nullptr;
   });
+  return remote;
+}
+
+// The helper's window once it is published, after checking that it is found by its title, names
+// the helper's process and answers a send from here; null when it is not found.
+HWND helperWindowThatAnswers(const lumetra::testlib::ChildProcess& child) {
+  HWND remote = waitForHelperWindow();
+  EXPECT_NE(remote, nullptr) << "the helper's window was not published";
+  if (remote == nullptr) return nullptr;
+  EXPECT_EQ(FindWindowW(nullptr, kTitle), remote);
+  DWORD pid = 0;
+  EXPECT_NE(GetWindowThreadProcessId(remote, &pid), 0u);
+  EXPECT_EQ(pid, static_cast<DWORD>(child.pid()));
+  DWORD_PTR result = 0;
+  EXPECT_NE(SendMessageTimeoutW(remote, kComeToFront, 3, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &result), 0);
+  EXPECT_EQ(result, 45u);
   return remote;
 }
 
@@ -217,19 +234,12 @@ TEST(Remote, WindowsOfAnotherProcessAreFoundAndAnswerWithTimeouts) {
   lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
       "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
   ASSERT_TRUE(child.started());
-  HWND remote = waitForHelperWindow();
-  ASSERT_NE(remote, nullptr) << "the helper's window was not published";
+  HWND remote = helperWindowThatAnswers(child);
+  ASSERT_NE(remote, nullptr);
   EXPECT_TRUE(IsWindow(remote));
   EXPECT_EQ(GetWindowTextLengthW(remote), static_cast<int>(std::u16string(kTitle).size()));
-  EXPECT_EQ(FindWindowW(nullptr, kTitle), remote);
-  DWORD pid = 0;
-  EXPECT_NE(GetWindowThreadProcessId(remote, &pid), 0u);
-  EXPECT_EQ(pid, static_cast<DWORD>(child.pid()));
-
-  DWORD_PTR result = 0;
-  ASSERT_NE(SendMessageTimeoutW(remote, kComeToFront, 3, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &result), 0);
-  EXPECT_EQ(result, 45u);
   EXPECT_EQ(SendMessageW(remote, kComeToFront, 0, 0), 42);
+  DWORD_PTR result = 0;
 
   // A window that stays busy: the 200 ms timeout is honoured across the processes.
   PostMessageW(nullptr, WM_NULL, 0, 0);
@@ -286,6 +296,24 @@ TEST(Remote, WaitForInputIdleAnswersOnceTheProcessHasAWindowAndFailsOnceItEnded)
   EXPECT_NE(findByTitle(), nullptr) << "idle before its window was listed";
   CloseHandle(process);
   EXPECT_EQ(WaitForInputIdle(reinterpret_cast<HANDLE>(0x4321), 10), WAIT_FAILED);
+}
+
+TEST(Remote, WithoutAFolderWindowsOfAnotherProcessAreStillFoundAndAnswer) {
+  winapi::testsupport::NoFolder none;
+  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
+      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
+  ASSERT_TRUE(child.started());
+  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(WaitForInputIdle(process, 20000), 0u);
+  CloseHandle(process);
+  HWND remote = helperWindowThatAnswers(child);
+  ASSERT_NE(remote, nullptr);
+  child.kill();
+  DWORD_PTR result = 0;
+  EXPECT_EQ(findByTitle(), nullptr) << "a dead process's windows are still listed";
+  EXPECT_EQ(SendMessageTimeoutW(remote, kComeToFront, 0, 0, SMTO_NORMAL, 500, &result), 0);
+  EXPECT_TRUE(none.nothingMade());
 }
 
 TEST(Remote, WaitForInputIdleWaitsNotForAProcessOfAnotherDisplay) {

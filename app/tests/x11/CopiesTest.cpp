@@ -1,0 +1,362 @@
+// One running copy of the program, whatever becomes of the folder where its copies meet: real
+// starts of a private copy of the program under the test's Xvfb, with a runtime folder that is
+// missing, read-only, full or unset, a private folder another user planted, and a start frozen
+// while it holds its claim to be the running copy.
+#include "platform/reg/win/RegDir.h"
+
+#include <windows.h>
+
+// GoogleTest comes before Xlib, whose macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
+#include "testlib/Process.h"
+#include "testlib/TempDir.h"
+#include "testlib/Wait.h"
+#include "testlib/X11Windows.h"
+#include "testlib/Xvfb.h"
+
+#include <X11/Xlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using lumetra::testlib::ChildProcess;
+using lumetra::testlib::Environment;
+using lumetra::testlib::TempDir;
+using lumetra::testlib::waitUntil;
+using lumetra::testlib::Xvfb;
+using namespace std::chrono_literals;
+
+constexpr const char* kTitle = "Lumetra v1.00";
+/// A user the test plants folders as: not root, and no one's on the machine.
+constexpr uid_t kOtherUser = 4242;
+
+// The viewer asks about windows that may be gone meanwhile.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
+/// How often `part` occurs in `text`.
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+/// A small tmpfs mounted on a folder for as long as it lives; `mounted` false where the test
+/// may not mount one.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const fs::path& at, const char* options) : m_at(at) {
+    fs::create_directories(at);
+    m_mounted = mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
+  }
+  ~SmallFileSystem() {
+    if (m_mounted) umount2(m_at.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool mounted() const { return m_mounted; }
+
+ private:
+  fs::path m_at;
+  bool m_mounted = false;
+};
+
+/// A private copy of the program, its registry and a folder for temporary files that every user
+/// may write in, as /tmp; and a second X client that counts the program's windows.
+class Copies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
+    m_display = XOpenDisplay(nullptr);
+    ASSERT_NE(m_display, nullptr);
+    XSetErrorHandler(&ignoreXError);
+    const fs::path bin = m_dir.file("bin");
+    fs::create_directories(bin);
+    for (const char* file : {"lumetra", "liblame_enc.so"}) {
+      fs::copy_file(lumetra::testlib::besideSelf(file), bin / file);
+      fs::permissions(bin / file, fs::perms::all);
+    }
+    m_program = (bin / "lumetra").string();
+    m_tmp = m_dir.file("tmp");
+    fs::create_directories(m_tmp);
+    fs::permissions(m_tmp, fs::perms::all | fs::perms::sticky_bit);
+    // The registry the program reads its language from.
+    setenv("LUMETRA_REGISTRY", m_dir.file("registry.sqlite3").c_str(), 1);
+    s::reg::win::RegDir* key = s::reg::win::RegDir::take();
+    key->open(HKEY_CURRENT_USER, u"Software\\Tovi\\Tovi Lumetra\\SaveData\\Language");
+    key->setString(u"", u"English");
+    key->release();
+  }
+  void TearDown() override {
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+
+  /// The program's environment with `runtime` as XDG_RUNTIME_DIR (empty: none).
+  Environment environment(const std::string& runtime) const {
+    return {{"LUMETRA_REGISTRY", m_dir.file("registry.sqlite3").string()},
+            {"XDG_RUNTIME_DIR", runtime},
+            {"TMPDIR", m_tmp.string()},
+            {"LANG", "en_US.UTF-8"}};
+  }
+
+  /// The private folder the program falls back on.
+  fs::path fallback() const { return m_tmp / ("lumetra-" + std::to_string(getuid())); }
+
+  ChildProcess start(const Environment& environment) {
+    return ChildProcess({m_program}, environment, true);
+  }
+
+  /// The program's main windows on the screen.
+  std::vector<::Window> windows() const {
+    std::vector<::Window> found;
+    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    for (::Window w : lumetra::testlib::clientWindows(m_display)) {
+      Atom type;
+      int format;
+      unsigned long count, after;
+      unsigned char* data = nullptr;
+      std::string title;
+      if (XGetWindowProperty(m_display, w, name, 0, 256, False, utf8, &type, &format, &count,
+                             &after, &data) == Success &&
+          data != nullptr) {
+        title.assign(reinterpret_cast<char*>(data), count);
+      }
+      if (data != nullptr) XFree(data);
+      XWindowAttributes attributes;
+      if (title == kTitle && XGetWindowAttributes(m_display, w, &attributes) &&
+          attributes.map_state == IsViewable) {
+        found.push_back(w);
+      }
+    }
+    return found;
+  }
+
+  /// Closes the window as a window manager does and waits for the program's end.
+  void closeAndWait(ChildProcess& program, ::Window window) {
+    lumetra::testlib::askToClose(m_display, window);
+    EXPECT_TRUE(program.wait(10000)) << "the program did not end after its window closed";
+    EXPECT_EQ(program.exitCode(), 0);
+  }
+
+  /// A first start shows its window; a second start hands over to it and ends without one; two
+  /// started at once leave one window. What the first start says on standard error (`said`: once,
+  /// or nothing about a folder when it is empty) comes back.
+  std::string expectOneCopy(const Environment& environment, const std::string& said) {
+    ChildProcess first = start(environment);
+    EXPECT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
+        << "the first start shows no window";
+    ChildProcess second = start(environment);
+    size_t most = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          most = std::max(most, windows().size());
+          return !second.running();
+        },
+        20s))
+        << "the second start runs on";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(most, 1u) << "the second start showed a window of its own";
+    const std::vector<::Window> shown = windows();
+    EXPECT_EQ(shown.size(), 1u);
+    if (!shown.empty()) closeAndWait(first, shown.front());
+    // What still runs after a failure would keep its output open.
+    for (ChildProcess* left : {&first, &second}) {
+      if (left->running()) left->kill();
+    }
+    const std::string output = first.readOutputToEnd() + second.readOutputToEnd();
+
+    ChildProcess a = start(environment);
+    ChildProcess b = start(environment);
+    most = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          most = std::max(most, windows().size());
+          return !a.running() || !b.running();
+        },
+        30s))
+        << "two copies started at once both run";
+    ChildProcess& running = a.running() ? a : b;
+    EXPECT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s));
+    EXPECT_EQ(most, 1u) << "two copies started at once showed two windows";
+    const std::vector<::Window> last = windows();
+    if (!last.empty()) closeAndWait(running, last.front());
+    for (ChildProcess* left : {&a, &b}) {
+      if (left->running()) left->kill();
+    }
+
+    if (said.empty()) {
+      EXPECT_EQ(occurrences(output, "cannot be used"), 0u) << output;
+    } else {
+      // Each start says it once.
+      EXPECT_EQ(occurrences(output, said), 2u) << output;
+    }
+    return output;
+  }
+
+  /// Whether the folder holds nothing.
+  static bool isEmpty(const fs::path& folder) {
+    std::error_code error;
+    return fs::is_empty(folder, error) && !error;
+  }
+
+  TempDir m_dir;
+  Display* m_display = nullptr;
+  std::string m_program;
+  fs::path m_tmp;
+};
+
+TEST_F(Copies, ARuntimeFolderThatCannotBeUsedGivesWayToAPrivateOne) {
+  const std::string fallbackText = fallback().string() + " is used instead";
+  {
+    SCOPED_TRACE("a runtime folder whose parent is missing");
+    const std::string runtime = m_dir.file("gone/run").string();
+    expectOneCopy(environment(runtime), "the runtime folder " + runtime +
+                                            " cannot be used (No such file or directory); " +
+                                            fallbackText);
+    EXPECT_TRUE(fs::is_directory(fallback() / "lumetra-windows"));
+    EXPECT_EQ(fs::status(fallback()).permissions() & fs::perms::all, fs::perms::owner_all)
+        << "the private folder is the user's alone";
+  }
+  {
+    SCOPED_TRACE("no runtime folder at all");
+    expectOneCopy(environment(""), "");
+  }
+  if (getuid() != 0) GTEST_SKIP() << "read-only and full file systems are mounted as root";
+  {
+    SCOPED_TRACE("a read-only runtime folder");
+    SmallFileSystem readOnly(m_dir.file("read-only"), "size=64k,mode=0700");
+    ASSERT_TRUE(readOnly.mounted());
+    ASSERT_EQ(
+        mount(nullptr, m_dir.file("read-only").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+        0);
+    const std::string runtime = m_dir.file("read-only").string();
+    expectOneCopy(environment(runtime), "the runtime folder " + runtime +
+                                            " cannot be used (Read-only file system); " +
+                                            fallbackText);
+  }
+  {
+    SCOPED_TRACE("a full runtime folder");
+    SmallFileSystem full(m_dir.file("full"), "size=64k,mode=0700");
+    ASSERT_TRUE(full.mounted());
+    // The folders the program makes in it, and a file that takes the rest.
+    const fs::path display = m_dir.file("full/lumetra-windows");
+    fs::create_directories(display);
+    fs::permissions(display, fs::perms::owner_all);
+    {
+      std::ofstream filler(m_dir.file("full/filler"), std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) filler.flush();
+    }
+    const std::string runtime = m_dir.file("full").string();
+    expectOneCopy(environment(runtime), "the runtime folder " + runtime +
+                                            " cannot be used (No space left on device); " +
+                                            fallbackText);
+  }
+}
+
+TEST_F(Copies, APrivateFolderAnotherUserPlantedIsNotUsed) {
+  if (getuid() == 0 && lumetra::testlib::run({"setpriv", "--version"}).exitCode != 0) {
+    GTEST_SKIP() << "setpriv (util-linux) is not installed";
+  }
+  if (getuid() != 0) GTEST_SKIP() << "planting a folder as another user needs root";
+  const std::string asOther = "setpriv --reuid=" + std::to_string(kOtherUser) +
+                              " --regid=" + std::to_string(kOtherUser) + " --clear-groups ";
+  const fs::path theirs = m_tmp / "theirs";
+  ASSERT_EQ(
+      lumetra::testlib::run({"sh", "-c", asOther + "mkdir -m 0777 " + theirs.string()}).exitCode,
+      0);
+  {
+    SCOPED_TRACE("a link to another user's folder");
+    ASSERT_EQ(lumetra::testlib::run(
+                  {"sh", "-c", asOther + "ln -s " + theirs.string() + " " + fallback().string()})
+                  .exitCode,
+              0);
+    expectOneCopy(environment(""),
+                  "the folder " + fallback().string() + " cannot be used (it is a link)");
+    EXPECT_TRUE(isEmpty(theirs)) << "the program put something into the other user's folder";
+    fs::remove(fallback());
+  }
+  {
+    SCOPED_TRACE("a folder another user made");
+    ASSERT_EQ(lumetra::testlib::run({"sh", "-c", asOther + "mkdir -m 0777 " + fallback().string()})
+                  .exitCode,
+              0);
+    // A runtime folder that cannot be used leads to the same folder.
+    const std::string runtime = m_dir.file("gone/run").string();
+    const std::string output =
+        expectOneCopy(environment(runtime), "the folder " + fallback().string() +
+                                                " cannot be used (it belongs to another user)");
+    EXPECT_NE(output.find("the runtime folder " + runtime + " cannot be used"), std::string::npos)
+        << output;
+    EXPECT_TRUE(isEmpty(fallback())) << "the program put something into the other user's folder";
+  }
+}
+
+TEST_F(Copies, AStartFrozenUnderItsClaimHandsOverWhenItsWindowShows) {
+  const fs::path runtime = m_dir.file("run");
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const Environment environment = this->environment(runtime.string());
+  // A start holds its claim from before its look for a running copy until its window shows: the
+  // claim's file reads '1' meanwhile. It has looked once its main window is made (published with
+  // its title, the UTF-16 units in hex) and not yet shown.
+  const std::string titled = "004c0075006d0065007400720061002000760031002e00300030";
+  auto lookedUnderTheClaim = [&](pid_t pid) {
+    bool held = false;
+    bool made = false;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(runtime, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      std::ifstream in(it->path(), std::ios::binary);
+      if (it->path().extension() == ".mutex") {
+        held = held || in.get() == '1';
+      } else if (it->path().filename() == std::to_string(pid) + ".windows") {
+        const std::string list((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        made = list.find(titled) != std::string::npos;
+      }
+    }
+    return held && made;
+  };
+  // The window may show before the start is stopped: it is started again until it is caught.
+  std::optional<ChildProcess> first;
+  bool caught = false;
+  for (int attempt = 0; attempt < 10 && !caught; ++attempt) {
+    first.emplace(start(environment));
+    ASSERT_TRUE(waitUntil([&] { return lookedUnderTheClaim(first->pid()); }, 30s, 100us))
+        << "the first start never made its window under its claim";
+    ASSERT_TRUE(first->freeze());
+    caught = windows().empty();
+    if (!caught) first->kill();
+  }
+  ASSERT_TRUE(caught) << "the first start always showed its window before it was stopped";
+
+  // The next start waits for the claim, then for the frozen copy's answer, and runs.
+  ChildProcess second = start(environment);
+  ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 40s))
+      << "the second start shows no window";
+  const ::Window kept = windows().front();
+  ASSERT_TRUE(first->thaw());
+  EXPECT_TRUE(waitUntil([&] { return !first->running(); }, 30s))
+      << "the first start runs on beside the second, with " << windows().size() << " windows";
+  EXPECT_EQ(first->exitCode(), 0);
+  EXPECT_TRUE(second.running());
+  const std::vector<::Window> shown = windows();
+  EXPECT_EQ(shown, std::vector<::Window>{kept}) << "the window that showed first stays, alone";
+  if (!shown.empty()) closeAndWait(second, shown.front());
+}
+
+}  // namespace
