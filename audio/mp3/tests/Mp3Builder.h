@@ -126,8 +126,12 @@ inline Bytes join(std::initializer_list<Bytes> parts) {
 // `pictureBytes` random bytes.
 inline Bytes apeTag(size_t pictureBytes = 0) {
   auto itemOf = [](const std::string& key, const Bytes& value) {
-    Bytes item(8, 0);
-    for (int i = 0; i < 4; ++i) item[i] = static_cast<uint8_t>(value.size() >> (8 * i));
+    // The item is laid out in one block reserved for all of it: the value's size, the flags,
+    // the key with its NUL, the value.
+    Bytes item;
+    item.reserve(8 + key.size() + 1 + value.size());
+    for (int i = 0; i < 4; ++i) item.push_back(static_cast<uint8_t>(value.size() >> (8 * i)));
+    item.insert(item.end(), 4, 0);
     item.insert(item.end(), key.begin(), key.end());
     item.push_back(0);
     item.insert(item.end(), value.begin(), value.end());
