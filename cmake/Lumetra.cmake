@@ -109,7 +109,7 @@ set(LUMETRA_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 
 # The window managers the X11 tests also run under (testlib/WindowManager.h knows how to start
 # each); script/bootstrap installs them.
-set(LUMETRA_TEST_WINDOW_MANAGERS openbox jwm xfwm4 CACHE STRING
+set(LUMETRA_TEST_WINDOW_MANAGERS openbox jwm xfwm4 mutter kwin CACHE STRING
     "Window managers the x11 tests run under besides a bare X server")
 
 # Under clang, the GoogleTest and GoogleMock headers are parsed once for every test program of the
