@@ -790,6 +790,265 @@ TEST_F(AppX11, TheViewSwitchKeepsTheCornerAndReachesEachSizeInOneStep) {
   closeAndWait(program, window);
 }
 
+/// The atoms of a window's list property (_NET_WM_STATE, _NET_WM_WINDOW_TYPE, ...); empty when it
+/// has none.
+std::vector<Atom> atomsOf(const Viewer& viewer, ::Window w, const char* property) {
+  const std::string words = viewer.property(w, property, XA_ATOM);
+  std::vector<Atom> atoms(words.size() / sizeof(long));
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    atoms[i] = static_cast<Atom>(reinterpret_cast<const long*>(words.data())[i]);
+  }
+  return atoms;
+}
+
+bool hasAtom(const std::vector<Atom>& atoms, Atom atom) {
+  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+/// Whether `upper` stands above `lower`: in the manager's stacking list where it keeps one
+/// (_NET_CLIENT_LIST_STACKING, bottom first), else among the root's children.
+bool stackedAbove(const Viewer& viewer, ::Window upper, ::Window lower) {
+  Display* x = viewer.display();
+  std::vector<::Window> order;
+  const std::string words =
+      viewer.property(DefaultRootWindow(x), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+  for (size_t i = 0; i < words.size() / sizeof(long); ++i) {
+    order.push_back(static_cast<::Window>(reinterpret_cast<const long*>(words.data())[i]));
+  }
+  if (order.empty()) order = lumetra::testlib::clientWindows(x);
+  const auto up = std::find(order.begin(), order.end(), upper);
+  const auto low = std::find(order.begin(), order.end(), lower);
+  return up != order.end() && low != order.end() && up > low;
+}
+
+/// The activation requests (_NET_ACTIVE_WINDOW to the root) that clients send from the moment
+/// the watch begins: the window each asks for and the time it carries.
+class ActivationWatch {
+ public:
+  ActivationWatch() : m_display(XOpenDisplay(nullptr)) {
+    if (m_display == nullptr) return;
+    m_active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    // Requests go to the root for its substructure: any client that listens there sees them.
+    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+    XSync(m_display, False);
+    m_thread = std::thread([this] { watch(); });
+  }
+  ~ActivationWatch() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+  ActivationWatch(const ActivationWatch&) = delete;
+  ActivationWatch& operator=(const ActivationWatch&) = delete;
+
+  /// The times of the requests for `window`, in order.
+  std::vector<unsigned long> times(::Window window) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<unsigned long> out;
+    for (const auto& [w, time] : m_requests) {
+      if (w == window) out.push_back(time);
+    }
+    return out;
+  }
+
+ private:
+  void watch() {
+    pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+    while (!m_stop) {
+      // The wait only lets the watch end soon after it is told to; events wake it at once.
+      if (XPending(m_display) == 0 && poll(&connection, 1, 10) <= 0) continue;
+      while (XPending(m_display) > 0) {
+        XEvent e;
+        XNextEvent(m_display, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == m_active) {
+          std::lock_guard<std::mutex> guard(m_lock);
+          m_requests.emplace_back(e.xclient.window,
+                                  static_cast<unsigned long>(e.xclient.data.l[1]));
+        }
+      }
+    }
+  }
+
+  Display* m_display;
+  Atom m_active = 0;
+  std::atomic<bool> m_stop{false};
+  mutable std::mutex m_lock;
+  std::vector<std::pair<::Window, unsigned long>> m_requests;
+  std::thread m_thread;
+};
+
+/// The size of a window's rectangle as the program keeps it: its client area with the frame the
+/// manager says it draws around it (_NET_FRAME_EXTENTS; a manager's own invisible borders, as
+/// mutter's, are no part of it).
+std::string windowSize(const Viewer& viewer, ::Window w) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(viewer.display(), w, &attrs)) return "none";
+  long width = attrs.width, height = attrs.height;
+  const std::string extents = viewer.property(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (extents.size() >= 4 * sizeof(long)) {
+    const auto* v = reinterpret_cast<const long*>(extents.data());
+    width += v[0] + v[1];
+    height += v[2] + v[3];
+  }
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+TEST_F(AppX11, EachOfThreeViewSwitchesReachesItsViewsSizeAndKeepsTheWindowOnTop) {
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  ActivationWatch activations;
+  ChildProcess program = start();
+  ASSERT_TRUE(program.started());
+  const ::Window window = mainWindow();
+  ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+  const Atom above = viewer.atom("_NET_WM_STATE_ABOVE");
+  const auto keptOnTop = [&] { return hasAtom(atomsOf(viewer, window, "_NET_WM_STATE"), above); };
+  RECT place = settledPlace(window);
+  EXPECT_EQ(windowSize(viewer, window), "250x250") << "the small view under " << desktopName();
+  EXPECT_TRUE(waitFor(keptOnTop)) << "Keep on Top is the window's first state";
+  ASSERT_TRUE(waitFor([&] { return findDropBox(viewer.shoot(window)).found(); }, 20));
+
+  // The switch takes the window off the screen and shows it again: the manager lets it go in
+  // between, and drops its state as it does. Each view comes at its own size all the same, and
+  // the window stays on top, as the ticked "Keep on Top" says.
+  int turn = 0;
+  for (const char* size : {"400x300", "250x250", "400x300"}) {
+    SCOPED_TRACE("switch " + std::to_string(++turn) + " under " + desktopName());
+    XWindowAttributes attrs;
+    ASSERT_TRUE(XGetWindowAttributes(viewer.display(), window, &attrs));
+    const RECT before = place;
+    viewer.click(window, 3, attrs.height / 2, Button3);
+    ASSERT_TRUE(waitFor(
+        [&] {
+          const RECT now = viewer.framePlace(window);
+          return now.right - now.left != before.right - before.left;
+        },
+        30))
+        << "the view did not change";
+    place = settledPlace(window);
+    EXPECT_EQ(windowSize(viewer, window), size);
+    EXPECT_TRUE(waitFor(keptOnTop)) << "the window is no longer kept on top";
+  }
+
+  // Each activation it asked for carries the time of the user's action behind it (its start,
+  // the click), not 0; and it names no window it never shows as its owner.
+  const std::vector<unsigned long> times = activations.times(window);
+  EXPECT_GE(times.size(), 3u) << "one activation for each switch at least";
+  for (unsigned long time : times) EXPECT_NE(time, 0ul) << "an activation without a time";
+  ::Window owner = 0;
+  if (XGetTransientForHint(viewer.display(), window, &owner) && owner != 0) {
+    EXPECT_TRUE(lumetra::testlib::isMapped(viewer.display(), owner))
+        << "transient for the never-mapped window 0x" << std::hex << owner;
+  }
+  closeAndWait(program, window);
+}
+
+TEST_F(AppX11, ABadDropWhileAnotherClientIsActiveShowsItsReportAboveTheWindow) {
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  const fs::path music = m_dir.file("music");
+  fs::create_directories(music);
+  std::ofstream(music / "Letter.mp3") << std::string(6000, 'a');
+  ChildProcess program = start();
+  ASSERT_TRUE(program.started());
+  const ::Window window = mainWindow();
+  ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+  ASSERT_TRUE(waitFor([&] { return !viewer.property(window, "XdndAware", XA_ATOM).empty(); }));
+  Frame box;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        box = findDropBox(viewer.shoot(window));
+        return box.found();
+      },
+      20));
+  settledPlace(window);
+
+  // The files come from a file manager, another client, whose window is the active one.
+  Display* x = viewer.display();
+  const ::Window files = XCreateSimpleWindow(x, DefaultRootWindow(x), 40, 40, 300, 200, 0, 0, 0);
+  const std::string filesTitle = "Files";
+  XChangeProperty(x, files, viewer.atom("_NET_WM_NAME"), viewer.atom("UTF8_STRING"), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(filesTitle.data()),
+                  static_cast<int>(filesTitle.size()));
+  XMapWindow(x, files);
+  XFlush(x);
+  ASSERT_TRUE(waitFor([&] { return !viewer.all(filesTitle).empty(); }));
+  XEvent activation{};
+  activation.xclient.type = ClientMessage;
+  activation.xclient.window = files;
+  activation.xclient.message_type = viewer.atom("_NET_ACTIVE_WINDOW");
+  activation.xclient.format = 32;
+  activation.xclient.data.l[0] = 2;  // a pager's request: the user's own choice
+  XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &activation);
+  const bool managed = lumetra::testlib::isManaged(x, window);
+  if (!managed) XSetInputFocus(x, files, RevertToParent, CurrentTime);
+  XFlush(x);
+  ASSERT_TRUE(waitFor([&] {
+    if (managed) {
+      const std::string active =
+          viewer.property(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+      return active.size() >= sizeof(long) &&
+             static_cast<::Window>(*reinterpret_cast<const long*>(active.data())) == files;
+    }
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    return focus == files;
+  })) << "the other client's window never became active";
+
+  const POINT at = viewer.toScreen(window, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  XdndSource source{x, [](const std::function<bool()>& done) { return waitFor(done); }};
+  ASSERT_TRUE(source.drop(window, at.x, at.y,
+                          lumetra::testlib::fileUri((music / "Letter.mp3").string()) + "\r\n"));
+
+  // The report is a dialog of the window, captioned with the program's name: transient for it,
+  // without minimise or maximise buttons, and above it, where its text and OK can be read.
+  ::Window report = 0;
+  ASSERT_TRUE(waitFor([&] {
+    const std::vector<::Window> found = viewer.all("Lumetra");
+    report = found.empty() ? 0 : found.front();
+    return report != 0;
+  })) << "no report box captioned \"Lumetra\"";
+  ::Window owner = 0;
+  EXPECT_TRUE(XGetTransientForHint(x, report, &owner));
+  EXPECT_EQ(owner, window) << "the report is not transient for the main window";
+  EXPECT_EQ(atomsOf(viewer, report, "_NET_WM_WINDOW_TYPE"),
+            std::vector<Atom>{viewer.atom("_NET_WM_WINDOW_TYPE_DIALOG")});
+  const std::string motif =
+      viewer.property(report, "_MOTIF_WM_HINTS", viewer.atom("_MOTIF_WM_HINTS"));
+  ASSERT_GE(motif.size(), 2 * sizeof(long)) << "no Motif hints";
+  const long* hints = reinterpret_cast<const long*>(motif.data());
+  constexpr long kFunctions = 1, kAll = 1, kMinimize = 1 << 3, kMaximize = 1 << 4;
+  EXPECT_TRUE((hints[0] & kFunctions) != 0 && (hints[1] & (kAll | kMinimize | kMaximize)) == 0)
+      << "the functions the report offers its manager: " << hints[1];
+  constexpr long kDecorations = 2, kMinimizeButton = 1 << 5, kMaximizeButton = 1 << 6;
+  EXPECT_TRUE((hints[0] & kDecorations) != 0 &&
+              (hints[2] & (kAll | kMinimizeButton | kMaximizeButton)) == 0)
+      << "the decorations the report asks for: " << hints[2];
+  // A manager that says what it allows lets nobody maximise the box.
+  const std::vector<Atom> allowed = atomsOf(viewer, report, "_NET_WM_ALLOWED_ACTIONS");
+  for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
+    EXPECT_FALSE(hasAtom(allowed, viewer.atom(action))) << action << " under " << desktopName();
+  }
+  EXPECT_TRUE(waitFor([&] { return stackedAbove(viewer, report, window); }))
+      << "the report lies under the main window under " << desktopName();
+
+  // A click on the main window leaves the report above it. That nothing changes shows only over a
+  // span of time: the report is watched for 2 s after the click.
+  viewer.click(window, 3, 3, Button1);
+  EXPECT_FALSE(waitFor([&] { return !stackedAbove(viewer, report, window); }, 2))
+      << "a click on the main window covered the report under " << desktopName();
+
+  // Its OK button stands in the middle of its bottom row, 12 pixels above the edge.
+  XWindowAttributes reportAttrs;
+  ASSERT_TRUE(XGetWindowAttributes(x, report, &reportAttrs));
+  viewer.click(report, reportAttrs.width / 2, reportAttrs.height - 12 - 11, Button1);
+  EXPECT_TRUE(waitFor([&] { return viewer.all("Lumetra").empty(); })) << "OK left the report";
+  XDestroyWindow(x, files);
+  closeAndWait(program, window);
+}
+
 TEST_F(AppX11, ClosedAndStartedAgainTheWindowComesBackWhereItWas) {
   seed(u"Language", u"", u"English");
   ASSERT_NO_FATAL_FAILURE(installProgram());

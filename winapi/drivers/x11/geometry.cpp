@@ -48,7 +48,7 @@ void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
   if (!x) return;
   ::Window w = static_cast<::Window>(window);
   RECT insets{};
-  bool appears = false, vanishes = false;
+  bool appears = false, vanishes = false, releasing = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_windows.find(w);
@@ -61,17 +61,30 @@ void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
     if (r.left != info.wanted.left || r.top != info.wanted.top) info.placed = true;
     info.wanted = info.known = r;
     info.wantedAt = std::chrono::steady_clock::now();
+    // A window the manager has not let go yet takes its new rectangle (and its map, when it
+    // appears) once it has: asked for now, the manager would take it as a request of a window
+    // it still manages (see NativeInfo::releasing).
+    releasing = info.releasing;
+    if (releasing) info.boundsWhenLetGo = true;
   }
   RECT c = inner(r, insets);
-  TRACE(X11, "window 0x%lx to (%d,%d) %dx%d", w, r.left, r.top, c.right - c.left, c.bottom - c.top);
+  TRACE(X11, "window 0x%lx to (%d,%d) %dx%d%s", w, r.left, r.top, c.right - c.left, c.bottom - c.top,
+        releasing ? " once let go" : "");
+  if (releasing) return;
   if (vanishes) {
-    if (!isMenu(w)) holdRelease(w);
-    XWithdrawWindow(m_display, w, m_screen);
+    withdraw(w);
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(w);
+    if (it != m_windows.end() && it->second.releasing) {
+      it->second.boundsWhenLetGo = true;
+      XFlush(m_display);
+      return;
+    }
   }
   XMoveResizeWindow(m_display, w, r.left, r.top, static_cast<unsigned>(std::max<LONG>(1, c.right - c.left)),
                     static_cast<unsigned>(std::max<LONG>(1, c.bottom - c.top)));
   placeHint(w, r, c);
-  if (appears) XMapRaised(m_display, w);
+  if (appears) mapWithState(w, true);
   XFlush(m_display);
 }
 
