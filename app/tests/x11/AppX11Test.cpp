@@ -821,25 +821,66 @@ bool stackedAbove(const Viewer& viewer, ::Window upper, ::Window lower) {
   return up != order.end() && low != order.end() && up > low;
 }
 
-/// The activation requests (_NET_ACTIVE_WINDOW to the root) that clients send from the moment
-/// the watch begins: the window each asks for and the time it carries.
-class ActivationWatch {
+/// A client of the test's own that watches the root's substructure from the moment it begins,
+/// handing each event to `onEvent` on a thread of its own until it stops.
+class RootWatch {
  public:
-  ActivationWatch() : m_display(XOpenDisplay(nullptr)) {
+  RootWatch(const RootWatch&) = delete;
+  RootWatch& operator=(const RootWatch&) = delete;
+
+ protected:
+  RootWatch() : m_display(XOpenDisplay(nullptr)) {}
+  virtual ~RootWatch() {
+    stop();
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+
+  /// Listens from now on, before the caller goes on to start the program that makes the windows.
+  void begin() {
     if (m_display == nullptr) return;
-    m_active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-    // Requests go to the root for its substructure: any client that listens there sees them.
     XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
     XSync(m_display, False);
     m_thread = std::thread([this] { watch(); });
   }
-  ~ActivationWatch() {
+  /// Ends the thread: a watch calls it first as it is destroyed, while its own members live.
+  void stop() {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
-    if (m_display != nullptr) XCloseDisplay(m_display);
   }
-  ActivationWatch(const ActivationWatch&) = delete;
-  ActivationWatch& operator=(const ActivationWatch&) = delete;
+  virtual void onEvent(const XEvent& e) = 0;
+
+  Display* m_display;
+  mutable std::mutex m_lock;
+
+ private:
+  void watch() {
+    pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+    while (!m_stop) {
+      // The wait only lets the watch end soon after it is told to; events wake it at once.
+      if (XPending(m_display) == 0 && poll(&connection, 1, 10) <= 0) continue;
+      while (XPending(m_display) > 0) {
+        XEvent e;
+        XNextEvent(m_display, &e);
+        onEvent(e);
+      }
+    }
+  }
+
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+/// The activation requests (_NET_ACTIVE_WINDOW to the root) that clients send from the moment
+/// the watch begins: the window each asks for and the time it carries.
+class ActivationWatch : public RootWatch {
+ public:
+  ActivationWatch() {
+    if (m_display == nullptr) return;
+    m_active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    // Requests go to the root for its substructure: any client that listens there sees them.
+    begin();
+  }
+  ~ActivationWatch() override { stop(); }
 
   /// The times of the requests for `window`, in order.
   std::vector<unsigned long> times(::Window window) const {
@@ -852,29 +893,15 @@ class ActivationWatch {
   }
 
  private:
-  void watch() {
-    pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
-    while (!m_stop) {
-      // The wait only lets the watch end soon after it is told to; events wake it at once.
-      if (XPending(m_display) == 0 && poll(&connection, 1, 10) <= 0) continue;
-      while (XPending(m_display) > 0) {
-        XEvent e;
-        XNextEvent(m_display, &e);
-        if (e.type == ClientMessage && e.xclient.message_type == m_active) {
-          std::lock_guard<std::mutex> guard(m_lock);
-          m_requests.emplace_back(e.xclient.window,
-                                  static_cast<unsigned long>(e.xclient.data.l[1]));
-        }
-      }
+  void onEvent(const XEvent& e) override {
+    if (e.type == ClientMessage && e.xclient.message_type == m_active) {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_requests.emplace_back(e.xclient.window, static_cast<unsigned long>(e.xclient.data.l[1]));
     }
   }
 
-  Display* m_display;
   Atom m_active = 0;
-  std::atomic<bool> m_stop{false};
-  mutable std::mutex m_lock;
   std::vector<std::pair<::Window, unsigned long>> m_requests;
-  std::thread m_thread;
 };
 
 /// The size of a window's rectangle as the program keeps it: its client area with the frame the
@@ -903,7 +930,7 @@ TEST_F(AppX11, EachOfThreeViewSwitchesReachesItsViewsSizeAndKeepsTheWindowOnTop)
   ASSERT_NE(window, 0u) << "no window titled " << kTitle;
   const Atom above = viewer.atom("_NET_WM_STATE_ABOVE");
   const auto keptOnTop = [&] { return hasAtom(atomsOf(viewer, window, "_NET_WM_STATE"), above); };
-  RECT place = settledPlace(window);
+  settledPlace(window);
   EXPECT_EQ(windowSize(viewer, window), "250x250") << "the small view under " << desktopName();
   EXPECT_TRUE(waitFor(keptOnTop)) << "Keep on Top is the window's first state";
   ASSERT_TRUE(waitFor([&] { return findDropBox(viewer.shoot(window)).found(); }, 20));
@@ -916,16 +943,17 @@ TEST_F(AppX11, EachOfThreeViewSwitchesReachesItsViewsSizeAndKeepsTheWindowOnTop)
     SCOPED_TRACE("switch " + std::to_string(++turn) + " under " + desktopName());
     XWindowAttributes attrs;
     ASSERT_TRUE(XGetWindowAttributes(viewer.display(), window, &attrs));
-    const RECT before = place;
     viewer.click(window, 3, attrs.height / 2, Button3);
-    ASSERT_TRUE(waitFor(
+    // Off the screen in between, the window has no frame to measure: its size is waited for.
+    std::string now;
+    EXPECT_TRUE(waitFor(
         [&] {
-          const RECT now = viewer.framePlace(window);
-          return now.right - now.left != before.right - before.left;
+          now = windowSize(viewer, window);
+          return now == size && lumetra::testlib::isMapped(viewer.display(), window);
         },
         30))
-        << "the view did not change";
-    place = settledPlace(window);
+        << "the view came at " << now;
+    settledPlace(window);
     EXPECT_EQ(windowSize(viewer, window), size);
     EXPECT_TRUE(waitFor(keptOnTop)) << "the window is no longer kept on top";
   }
@@ -1098,25 +1126,16 @@ TEST_F(AppX11, AStoredPlaceOffTheScreenIsBroughtBackInsideTheWorkArea) {
 /// top-level window made after the watch began, each change as a client of its own reads it at
 /// once on the property's news: a state that flips back and forth within milliseconds is still
 /// seen flipping, from the window's first map on.
-class MaximizedStates {
+class MaximizedStates : public RootWatch {
  public:
-  MaximizedStates() : m_display(XOpenDisplay(nullptr)) {
+  MaximizedStates() {
     if (m_display == nullptr) return;
     m_state = XInternAtom(m_display, "_NET_WM_STATE", False);
     m_vert = XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
     m_horz = XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    // In force before the caller goes on to start the program that makes the windows.
-    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
-    XSync(m_display, False);
-    m_thread = std::thread([this] { watch(); });
+    begin();
   }
-  ~MaximizedStates() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
-    if (m_display != nullptr) XCloseDisplay(m_display);
-  }
-  MaximizedStates(const MaximizedStates&) = delete;
-  MaximizedStates& operator=(const MaximizedStates&) = delete;
+  ~MaximizedStates() override { stop(); }
 
   /// The states `window` was seen in, the first as it was made.
   std::vector<bool> seen(::Window window) const {
@@ -1166,32 +1185,19 @@ class MaximizedStates {
     if (states.empty() || states.back() != now) states.push_back(now);
   }
 
-  void watch() {
-    pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
-    while (!m_stop) {
-      // The wait only lets the watch end soon after it is told to; events wake it at once.
-      if (XPending(m_display) == 0 && poll(&connection, 1, 10) <= 0) continue;
-      while (XPending(m_display) > 0) {
-        XEvent e;
-        XNextEvent(m_display, &e);
-        if (e.type == CreateNotify) {
-          XSelectInput(m_display, e.xcreatewindow.window, PropertyChangeMask);
-          note(e.xcreatewindow.window);
-        } else if (e.type == PropertyNotify && e.xproperty.atom == m_state) {
-          note(e.xproperty.window);
-        }
-      }
+  void onEvent(const XEvent& e) override {
+    if (e.type == CreateNotify) {
+      XSelectInput(m_display, e.xcreatewindow.window, PropertyChangeMask);
+      note(e.xcreatewindow.window);
+    } else if (e.type == PropertyNotify && e.xproperty.atom == m_state) {
+      note(e.xproperty.window);
     }
   }
 
-  Display* m_display;
   Atom m_state = 0;
   Atom m_vert = 0;
   Atom m_horz = 0;
-  std::atomic<bool> m_stop{false};
-  mutable std::mutex m_lock;
   std::map<::Window, std::vector<bool>> m_seen;
-  std::thread m_thread;
 };
 
 TEST_F(AppX11, AnAbsurdStoredSizeGivesAWindowWhoseFrameFitsTheScreen) {

@@ -52,9 +52,9 @@ bool mapsOnScreen(const NativeInfo& info) { return info.mapped && !IsRectEmpty(&
 constexpr long kWithdrawnState = 0;
 
 // How long a window manager is given to let a withdrawn window go before the window is taken
-// back all the same. Managers do it within milliseconds; one that never says so (no WM_STATE,
-// no reparenting) is not waited for beyond this.
-constexpr auto kReleaseTime = std::chrono::seconds(1);
+// back all the same. Managers do it within milliseconds, a loaded one within a second or two;
+// one that never says so (no WM_STATE, no reparenting) is not waited for beyond this.
+constexpr auto kReleaseTime = std::chrono::seconds(5);
 
 }  // namespace
 
