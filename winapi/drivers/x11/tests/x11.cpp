@@ -321,12 +321,8 @@ TEST_F(X11, AWindowTheManagerPlacedKeepsItsCornerWhenShownAgain) {
   Window shown = 0;
   ASSERT_TRUE(pumpUntil([&] { return (shown = findNative("Placed by the manager")) != 0; }));
   const auto frame = [&] {
-    Window root;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    const Window f = lumetra::testlib::frameOf(viewer, shown);
-    if (f == 0 || !XGetGeometry(viewer, f, &root, &x, &y, &width, &height, &border, &depth)) return RECT{};
-    return RECT{x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
+    const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(viewer, shown);
+    return RECT{box.left, box.top, box.right, box.bottom};
   };
   // The layer takes the manager's place once its own first request has had its time.
   RECT first{}, r{};
@@ -1027,13 +1023,10 @@ LRESULT CALLBACK framedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// The rectangle a window covers with its manager's frame (X border included).
+// The rectangle a window covers on the screen with its manager's frame.
 RECT framePlace(Display* viewer, Window w) {
-  Window frame = lumetra::testlib::frameOf(viewer, w), root;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (frame == 0 || !XGetGeometry(viewer, frame, &root, &x, &y, &width, &height, &border, &depth)) return RECT{};
-  return RECT{x, y, x + static_cast<LONG>(width + 2 * border), y + static_cast<LONG>(height + 2 * border)};
+  const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(viewer, w);
+  return RECT{box.left, box.top, box.right, box.bottom};
 }
 
 Window clientNamed(Display* viewer, const char* title) {
