@@ -225,6 +225,15 @@ void launch() {
     if (waitpid(pid, &status, WNOHANG) == pid) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // Every manager here frames a plain window with a title bar. One that does not is missing a part
+  // (KWin without its decoration plugin draws none) and would not meet the program as a user's
+  // does.
+  const bool framed = up && waitUntil(
+                                [&] {
+                                  const ScreenBox box = visibleFrame(display, probe);
+                                  return box.bottom - box.top > 10;
+                                },
+                                std::chrono::seconds(10));
   // The manager lets the probe go when it is destroyed: it takes its frame away and gives the
   // focus to another window, or to one of its own. A loaded manager does that late, and would then
   // take the focus from the first window a test shows: the start ends when the frame is gone.
@@ -241,6 +250,11 @@ void launch() {
   // probe's place.
   if (!up) {
     s_failure = name + " did not take the screen (is it installed? script/bootstrap installs it)";
+    return;
+  }
+  if (!framed) {
+    s_failure = name + " draws no frame around a window (are its decorations installed? " +
+                "script/bootstrap installs them)";
     return;
   }
   s_name = name;
