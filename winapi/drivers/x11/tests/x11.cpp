@@ -465,19 +465,28 @@ TEST_F(X11, WindowStatesFollowTheWindowManagerAndStayWhenTheProgramSetsThem) {
     EXPECT_TRUE(pumpUntil([&] { return !IsIconic(top); }));
     return;
   }
-  // The viewer plays a taskbar: it asks the manager to minimise the window, then to activate it.
-  XIconifyWindow(viewer, native, DefaultScreen(viewer));
+  // The viewer plays a taskbar: it asks the manager to minimise a window it lists, then to activate it. The fixture's
+  // popup is not listed: it is a utility window, which mutter and KWin offer no minimise for.
+  HWND listed = CreateWindowExW(WS_EX_APPWINDOW, u"X11Test", u"Listed test", WS_POPUP | WS_VISIBLE, 150, 120, 200, 150,
+                                nullptr, nullptr, nullptr, nullptr);
+  Window listedNative = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    listedNative = findNative("Listed test");
+    return listedNative != 0 && lumetra::testlib::isManaged(viewer, listedNative);
+  }));
+  XIconifyWindow(viewer, listedNative, DefaultScreen(viewer));
   XFlush(viewer);
-  EXPECT_TRUE(pumpUntil([&] { return IsIconic(top) != FALSE; })) << "minimised by " << WindowManager::name();
+  EXPECT_TRUE(pumpUntil([&] { return IsIconic(listed) != FALSE; })) << "minimised by " << WindowManager::name();
   XEvent activate{};
   activate.xclient.type = ClientMessage;
-  activate.xclient.window = native;
+  activate.xclient.window = listedNative;
   activate.xclient.message_type = XInternAtom(viewer, "_NET_ACTIVE_WINDOW", False);
   activate.xclient.format = 32;
   activate.xclient.data.l[0] = 2;  // from a pager or taskbar
   XSendEvent(viewer, DefaultRootWindow(viewer), False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
   XFlush(viewer);
-  EXPECT_TRUE(pumpUntil([&] { return !IsIconic(top); })) << "restored by " << WindowManager::name();
+  EXPECT_TRUE(pumpUntil([&] { return !IsIconic(listed); })) << "restored by " << WindowManager::name();
+  DestroyWindow(listed);
 }
 
 TEST_F(X11, PaintedPixelsReachTheScreen) {
