@@ -467,8 +467,11 @@ TEST_F(X11, WindowStatesFollowTheWindowManagerAndStayWhenTheProgramSetsThem) {
   }
   // The viewer plays a taskbar: it asks the manager to minimise a window it lists, then to activate it. The fixture's
   // popup is not listed: it is a utility window, which mutter and KWin offer no minimise for.
-  HWND listed = CreateWindowExW(WS_EX_APPWINDOW, u"X11Test", u"Listed test", WS_POPUP | WS_VISIBLE, 150, 120, 200, 150,
-                                nullptr, nullptr, nullptr, nullptr);
+  // It is shown without activation: the layer asks for an activation again once a window it activated is mapped, and
+  // the manager would take that late request as one to bring the window back.
+  HWND listed = CreateWindowExW(WS_EX_APPWINDOW, u"X11Test", u"Listed test", WS_POPUP, 150, 120, 200, 150, nullptr,
+                                nullptr, nullptr, nullptr);
+  ShowWindow(listed, SW_SHOWNOACTIVATE);
   Window listedNative = 0;
   ASSERT_TRUE(pumpUntil([&] {
     listedNative = findNative("Listed test");
