@@ -39,13 +39,16 @@ Display* volatile s_probeConnection = nullptr;
 // A desktop manager's private home, and the processes that use it: ended, and the folder removed,
 // as the test process ends (see desktopSession()).
 TempDir* s_home = nullptr;
-std::vector<pid_t> s_sessionProcesses;
+pid_t s_sessionBus = 0;
+pid_t s_sessionManager = 0;
 
 /// Starts argv[0] (from PATH) with `additions` on top of this process's environment, its output
-/// thrown away and `keep` (when not -1) left open; the child ends with this process. Everything
-/// the child needs is built before the fork.
+/// thrown away and `keep` (when not -1) left open; the child ends with this process, and leads a
+/// process group of its own when `group` is set. Everything the child needs is built before the
+/// fork.
 pid_t spawn(const std::vector<std::string>& argv,
-            const std::vector<std::pair<std::string, std::string>>& additions, int keep = -1) {
+            const std::vector<std::pair<std::string, std::string>>& additions, int keep = -1,
+            bool group = false) {
   std::vector<std::string> entries;
   for (char** e = environ; *e != nullptr; ++e) {
     bool replaced = false;
@@ -66,6 +69,7 @@ pid_t spawn(const std::vector<std::string>& argv,
   const pid_t pid = fork();
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (group) setpgid(0, 0);
     if (quiet >= 0) {
       dup2(quiet, STDOUT_FILENO);
       dup2(quiet, STDERR_FILENO);
@@ -84,14 +88,14 @@ pid_t spawn(const std::vector<std::string>& argv,
 /// A session bus for the manager alone (xfwm4's settings daemon is started on it; mutter and KWin
 /// publish their interfaces on it and start what they need through it), with `additions` in the
 /// environment of what it starts. Returns its address, or an empty text; its process id goes to
-/// `busPid`.
+/// `busPid`, and then it leads a process group that holds the services it starts.
 std::string startSessionBus(const std::vector<std::pair<std::string, std::string>>& additions = {},
                             pid_t* busPid = nullptr) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const std::string fd = std::to_string(fds[1]);
-  const pid_t pid =
-      spawn({"dbus-daemon", "--session", "--nofork", "--print-address=" + fd}, additions, fds[1]);
+  const pid_t pid = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=" + fd},
+                          additions, fds[1], busPid != nullptr);
   close(fds[1]);
   if (busPid != nullptr) *busPid = pid;
   std::string address;
@@ -129,15 +133,16 @@ std::vector<std::pair<std::string, std::string>> desktopSession() {
       // The accessibility bridges would start a bus of their own.
       {"NO_AT_BRIDGE", "1"},
       {"GTK_A11Y", "none"}};
-  pid_t bus = 0;
-  const std::string address = startSessionBus(environment, &bus);
-  if (bus > 0) s_sessionProcesses.push_back(bus);
+  const std::string address = startSessionBus(environment, &s_sessionBus);
   // Registered after Xvfb's own end (the server starts first), so this runs before it. The
   // processes are killed, not asked to end: nothing of theirs is worth keeping, and a manager that
-  // saved its settings on the way out would write into a folder being removed.
+  // saved its settings on the way out would write into a folder being removed. The bus goes with
+  // its group, which holds the services it started for the manager (KWin's shortcut daemon).
   std::atexit([] {
-    for (const pid_t pid : s_sessionProcesses) kill(pid, SIGKILL);
-    for (const pid_t pid : s_sessionProcesses) waitpid(pid, nullptr, 0);
+    if (s_sessionManager > 0) kill(s_sessionManager, SIGKILL);
+    if (s_sessionBus > 0) kill(-s_sessionBus, SIGKILL);
+    if (s_sessionManager > 0) waitpid(s_sessionManager, nullptr, 0);
+    if (s_sessionBus > 0) waitpid(s_sessionBus, nullptr, 0);
     delete s_home;
     s_home = nullptr;
   });
@@ -208,7 +213,7 @@ void launch() {
     return;
   }
   const pid_t pid = spawn(argv, environment);
-  if (s_home != nullptr && pid > 0) s_sessionProcesses.push_back(pid);
+  if (s_home != nullptr) s_sessionManager = pid;
   Display* display = XOpenDisplay(nullptr);
   if (pid <= 0 || display == nullptr) {
     s_failure = "could not start " + name;
@@ -225,6 +230,15 @@ void launch() {
     if (waitpid(pid, &status, WNOHANG) == pid) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // Every manager here frames a plain window with a title bar. One that does not is missing a part
+  // (KWin without its decoration plugin draws none) and would not meet the program as a user's
+  // does.
+  const bool framed = up && waitUntil(
+                                [&] {
+                                  const ScreenBox box = visibleFrame(display, probe);
+                                  return box.bottom - box.top > 10;
+                                },
+                                std::chrono::seconds(10));
   // The manager lets the probe go when it is destroyed: it takes its frame away and gives the
   // focus to another window, or to one of its own. A loaded manager does that late, and would then
   // take the focus from the first window a test shows: the start ends when the frame is gone.
@@ -241,6 +255,11 @@ void launch() {
   // probe's place.
   if (!up) {
     s_failure = name + " did not take the screen (is it installed? script/bootstrap installs it)";
+    return;
+  }
+  if (!framed) {
+    s_failure = name + " draws no frame around a window (are its decorations installed? " +
+                "script/bootstrap installs them)";
     return;
   }
   s_name = name;
