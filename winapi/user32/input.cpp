@@ -508,7 +508,16 @@ void nativeActivated(HWND top, bool active) {
       if (input().activations != seen) return;
     }
     if (active) {
-      activateWindow(top, WA_ACTIVE);
+      // A disabled window the manager activated hands the activation to the dialog it waits for,
+      // as on Windows: a manager that raises what it activates (jwm does, whatever the dialog is
+      // transient for) would otherwise cover the dialog with its owner.
+      HWND popup = IsWindowEnabled(top) ? nullptr : enabledPopupOf(top);
+      if (popup != nullptr) {
+        SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        activateWindow(popup, WA_ACTIVE);
+      } else {
+        activateWindow(top, WA_ACTIVE);
+      }
     } else if (GetActiveWindow() == top) {
       activateWindow(nullptr, WA_INACTIVE);
     }

@@ -366,9 +366,22 @@ void X11DriverImpl::learnExtents(::Window w) {
     long* v = reinterpret_cast<long*>(data);
     RECT extents{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]), static_cast<LONG>(v[3])};
     TRACE(X11, "window 0x%lx frame extents %d,%d,%d,%d", w, extents.left, extents.top, extents.right, extents.bottom);
+    XWindowAttributes attrs{};
+    const bool sized = XGetWindowAttributes(m_display, w, &attrs) != 0;
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_windows.find(w);
     if (it != m_windows.end() && it->second.viewable && it->second.decorated) {
+      NativeInfo& info = it->second;
+      // A manager that tells its frame only once it has framed the window (KWin answers no
+      // _NET_REQUEST_FRAME_EXTENTS) put a frame of another size around the client area asked
+      // for: the window is that client area in the frame it got, at once, rather than after the
+      // time a request of the layer's own is given.
+      const RECT asked = inner(info.wanted, info.insets);
+      if (sized && !EqualRect(&info.insets, &extents) && !IsRectEmpty(&info.wanted) &&
+          attrs.width == asked.right - asked.left && attrs.height == asked.bottom - asked.top) {
+        info.wanted.right += extents.left + extents.right - info.insets.left - info.insets.right;
+        info.wanted.bottom += extents.top + extents.bottom - info.insets.top - info.insets.bottom;
+      }
       it->second.insets = extents;
       it->second.unsettled = true;
       m_learntExtents = extents;

@@ -339,9 +339,16 @@ TEST_F(X11, AWindowTheManagerPlacedKeepsItsCornerWhenShownAgain) {
   ASSERT_TRUE(SetWindowPos(placed, nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
   ShowWindow(placed, SW_SHOW);
   RECT again{};
+  // Shown again means mapped and framed by the manager, the frame standing still: until then the
+  // window may stand on the root where the manager let it go, or in a frame not yet placed.
+  int still = 0;
   ASSERT_TRUE(pumpUntil([&] {
-    again = frame();
-    return findNative("Placed by the manager") != 0 && again.right - again.left > first.right - first.left;
+    const RECT now = frame();
+    const bool shownAgain = findNative("Placed by the manager") != 0 && lumetra::testlib::isMapped(viewer, shown) &&
+                            now.right - now.left > first.right - first.left;
+    still = shownAgain && EqualRect(&now, &again) ? still + 1 : 0;
+    again = now;
+    return still >= 40;
   })) << "never shown again at its new size";
   EXPECT_EQ(again.left, first.left) << "under " << WindowManager::name();
   EXPECT_EQ(again.top, first.top);
@@ -1056,6 +1063,26 @@ Window clientNamed(Display* viewer, const char* title) {
 // A framed window, with or without a window manager: its frame covers the window rectangle the
 // program asked for, nobody moves it, a new size comes in one step at the same corner, an empty
 // window stays off the screen, and one shown mostly outside the work area comes back inside.
+// Whether the running window manager tells the frame it puts around a window before it frames
+// one (_NET_REQUEST_FRAME_EXTENTS).
+bool managerTellsItsFrame(Display* viewer) {
+  const Atom supported = XInternAtom(viewer, "_NET_SUPPORTED", False);
+  const Atom request = XInternAtom(viewer, "_NET_REQUEST_FRAME_EXTENTS", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(viewer, DefaultRootWindow(viewer), supported, 0, 1024, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    found = std::find(atoms, atoms + count, request) != atoms + count;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
 TEST(X11Frames, AFramedWindowCoversItsRectangleStaysPutAndTakesANewSizeInOneStep) {
   if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
   WNDCLASSEXW wc{};
@@ -1086,10 +1113,18 @@ TEST(X11Frames, AFramedWindowCoversItsRectangleStaysPutAndTakesANewSizeInOneStep
     place = now;
     return same >= 100;
   });
+  // A manager that cannot tell its frame before it frames the window (KWin) frames the client
+  // area asked for: the window grows by the frame's difference from none, at once and for good.
+  RECT grown{};
+  if (!managerTellsItsFrame(viewer)) {
+    XWindowAttributes framed{};
+    XGetWindowAttributes(viewer, native, &framed);
+    grown = RECT{0, 0, place.right - place.left - framed.width, place.bottom - place.top - framed.height};
+  }
   EXPECT_EQ(place.left, 120);
   EXPECT_EQ(place.top, 90);
-  EXPECT_EQ(place.right - place.left, 300);
-  EXPECT_EQ(place.bottom - place.top, 200);
+  EXPECT_EQ(place.right - place.left, 300 + grown.right);
+  EXPECT_EQ(place.bottom - place.top, 200 + grown.bottom);
   RECT r{};
   GetWindowRect(top, &r);
   EXPECT_TRUE(EqualRect(&r, &place)) << r.left << "," << r.top << " " << r.right - r.left << "x" << r.bottom - r.top;
