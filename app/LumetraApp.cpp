@@ -9,6 +9,7 @@
 #include "app/win/StartUpHooks.h"
 #include "app/win/StartUpTimes.h"
 #include "core/process/commandline/win/CommandLine.h"
+#include "platform/lang/Localizer.h"
 #include "platform/system/win/OsVersion.h"
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 CLumetraApp theApp;
 
@@ -44,6 +46,17 @@ void runMainDialog(AppBase* appBase, AppWindow* mainWindow) {
 
 sound::gui::dialogs::effect::Dialog* getMainDialog() {
   return s_mainDialog.load(std::memory_order_acquire);
+}
+
+void nameApplication(CWinApp* app, AppBase* appBase) {
+  static std::u16string s_name;
+  lang::Localizer* localizer = appBase->getLocalizer();
+  const WCHAR* title = localizer != nullptr ? localizer->getText(AppBase::kTitleTextId) : nullptr;
+  if (title == nullptr || *title == 0) {
+    return;
+  }
+  s_name = title;
+  app->m_pszAppName = s_name.c_str();
 }
 
 bool hasDisplay() {
@@ -79,6 +92,7 @@ BOOL CLumetraApp::InitInstance() {
     return FALSE;
   }
   appBase->initialize(this);
+  s::app::win::nameApplication(this, appBase);
   const int32_t scale = static_cast<int32_t>(s::app::win::getDisplayScale());
   AppWindow* mainWindow = AppWindow::take();
   if (mainWindow == nullptr) {

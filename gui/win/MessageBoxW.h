@@ -13,8 +13,8 @@ namespace s::gui::win {
 
 /// Shows a text to the user in a modal box captioned with the application's title (the layer
 /// captions it "Error" when there is no application object). The box belongs to the calling
-/// thread's active window, else to the application's main window, else to no window; its owner
-/// is disabled while it shows.
+/// thread's active window, else to the thread's own window (the window a UI thread runs), else
+/// to the application's main window, else to no window; its owner is disabled while it shows.
 ///
 /// Pooled (`take`, `release`); holds nothing between calls, so any thread may take one and show
 /// a box on its own thread. Its window part stays unattached.

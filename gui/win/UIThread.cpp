@@ -49,11 +49,15 @@ BOOL UIThread::InitInstance() {
     failed = true;
     return FALSE;
   }
+  // The thread's main window: a message box shown on this thread while no window of the program
+  // is active belongs to it.
+  m_pMainWnd = window;
   running = true;
   return TRUE;
 }
 
 int UIThread::ExitInstance() {
+  m_pMainWnd = nullptr;
   running = false;
   return CWinThread::ExitInstance();
 }

@@ -29,6 +29,7 @@ void DisplayDriver::setMaximized(NativeWindow, bool) {}
 void DisplayDriver::setShape(NativeWindow, const Region*) {}
 void DisplayDriver::setIcon(NativeWindow, int, int, const std::vector<uint32_t>&) {}
 void DisplayDriver::activate(NativeWindow) {}
+void DisplayDriver::noteUserAction(uint32_t) {}
 bool DisplayDriver::beginMoveResize(NativeWindow, int, POINT) { return false; }
 void DisplayDriver::acceptDrops(NativeWindow, bool) {}
 void DisplayDriver::present(NativeWindow, const PixelBuffer&, const RECT&, POINT) {}

@@ -26,8 +26,13 @@ struct WindowHints {
   bool skipTaskbar = false;  // tool windows and owned windows without WS_EX_APPWINDOW
   bool popup = false;        // no caption and no frame
   bool placed = true;        // the program chose the place (not CW_USEDEFAULT): the system keeps it
-  BYTE alpha = 255;          // layered opacity
-  NativeWindow transientFor = 0;
+  // A dialog frame (message boxes, the common dialogs): kept above its owner by the window
+  // manager, with only the minimise and maximise buttons its style gives it.
+  bool dialog = false;
+  bool minimizeBox = true;
+  bool maximizeBox = true;
+  BYTE alpha = 255;               // layered opacity
+  NativeWindow transientFor = 0;  // the owner's native window; named to the manager only while shown
   // A menu or a combo box's drop list: a window the window manager leaves alone (X11 override
   // redirect) that never takes the input focus, shown above everything while it is open.
   bool menu = false;
@@ -144,6 +149,10 @@ class DisplayDriver {
   virtual void setShape(NativeWindow window, const Region* shape);
   virtual void setIcon(NativeWindow window, int width, int height, const std::vector<uint32_t>& pixels);
   virtual void activate(NativeWindow window);
+  /// A user's action outside the program asked for what it does next (a second start handing
+  /// over to it): the activations that follow carry `time`, the display's time of that action,
+  /// or the display's time now when `time` is 0. Nothing by default.
+  virtual void noteUserAction(uint32_t time);
   /// The user pressed a button on the caption (HTCAPTION) or a sizing border (HTLEFT ..
   /// HTBOTTOMRIGHT): true when the window manager moves or sizes the window from here on; false
   /// (the default) when the caller must run its own move-or-size loop.

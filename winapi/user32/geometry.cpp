@@ -199,6 +199,9 @@ WindowHints hintsFor(Window* w) {
   h.placed = !w->defaultPlace;
   h.skipTaskbar = (w->exStyle & WS_EX_TOOLWINDOW) != 0 || (w->owner != nullptr && !(w->exStyle & WS_EX_APPWINDOW)) ||
                   (w->style & WS_POPUP && !(w->exStyle & WS_EX_APPWINDOW) && !h.decorated);
+  h.dialog = h.decorated && (w->exStyle & WS_EX_DLGMODALFRAME) != 0;
+  h.minimizeBox = (w->style & WS_MINIMIZEBOX) != 0;
+  h.maximizeBox = (w->style & WS_MAXIMIZEBOX) != 0;
   if (selfFramed) h.decorated = false;
   h.alpha = (w->exStyle & WS_EX_LAYERED) && (w->layeredFlags & LWA_ALPHA) ? w->alpha : 255;
   Window* owner = findWindow(w->owner);

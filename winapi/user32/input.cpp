@@ -68,6 +68,25 @@ void hitCandidates(Window* w, POINT screen, std::vector<HWND>& out) {
   out.push_back(w->handle);
 }
 
+// The window a disabled top-level window waits for: a visible, enabled window it owns (its
+// modal dialog), made on its thread; null when it has none.
+HWND enabledPopupOf(HWND top) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{top, nullptr};
+  EnumThreadWindows(
+      GetWindowThreadProcessId(top, nullptr),
+      [](HWND h, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        if (GetWindow(h, GW_OWNER) != s->owner || !IsWindowVisible(h) || !IsWindowEnabled(h)) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 bool postTo(HWND hwnd, const MSG& msg) {
   std::shared_ptr<ThreadQueue> target;
   {
@@ -117,11 +136,26 @@ bool translateMouse(ThreadQueue& queue, RawInput& raw, MSG* msg) {
       target = capture;
     } else {
       std::vector<HWND> candidates;
+      bool disabled = false;
       {
         std::lock_guard<std::recursive_mutex> guard(userLock());
         Window* top = findWindow(raw.top);
         if (top == nullptr) return false;
-        hitCandidates(top, pt, candidates);
+        disabled = (top->style & WS_DISABLED) != 0;
+        if (!disabled) hitCandidates(top, pt, candidates);
+      }
+      // A disabled window takes no mouse input, its children included (its menu bar would open
+      // over the dialog it waits for): a press on it brings that dialog to the front instead, as
+      // on Windows, so a click on the window never covers its modal box.
+      if (disabled) {
+        const bool press =
+            raw.message == WM_LBUTTONDOWN || raw.message == WM_RBUTTONDOWN || raw.message == WM_MBUTTONDOWN;
+        HWND popup = press ? enabledPopupOf(raw.top) : nullptr;
+        if (popup != nullptr) {
+          SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+          activateWindow(popup, WA_CLICKACTIVE);
+        }
+        return false;
       }
       for (HWND c : candidates) {
         if (!IsWindow(c)) continue;
@@ -474,7 +508,16 @@ void nativeActivated(HWND top, bool active) {
       if (input().activations != seen) return;
     }
     if (active) {
-      activateWindow(top, WA_ACTIVE);
+      // A disabled window the manager activated hands the activation to the dialog it waits for,
+      // as on Windows: a manager that raises what it activates (jwm does, whatever the dialog is
+      // transient for) would otherwise cover the dialog with its owner.
+      HWND popup = IsWindowEnabled(top) ? nullptr : enabledPopupOf(top);
+      if (popup != nullptr) {
+        SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        activateWindow(popup, WA_ACTIVE);
+      } else {
+        activateWindow(top, WA_ACTIVE);
+      }
     } else if (GetActiveWindow() == top) {
       activateWindow(nullptr, WA_INACTIVE);
     }

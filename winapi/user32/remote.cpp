@@ -20,6 +20,7 @@
 
 #include "winapi/base/abstractsocket.h"
 #include "winapi/base/displayfolder.h"
+#include "winapi/base/startupid.h"
 #include "winapi/kernel32/process.h"
 #include "winapi/user32/remote_protocol.h"
 
@@ -491,15 +492,9 @@ LRESULT sendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT f
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  Request req{remote::kMagic,
-              remote::kSend,
-              reinterpret_cast<uint64_t>(hwnd),
-              message,
-              flags & remote::kKnownFlags,
-              wParam,
-              lParam,
-              timeout,
-              0};
+  Request req{
+      remote::kMagic, remote::kSend, reinterpret_cast<uint64_t>(hwnd), message, flags & remote::kKnownFlags, wParam,
+      lParam,         timeout,       startupNotificationTime()};
   unsigned char answer[sizeof(Response)];
   Response resp{};
   // The other process bounds the send itself; the extra second covers the way there and back.

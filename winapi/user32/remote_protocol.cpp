@@ -3,6 +3,8 @@
 // hex, thread id, visibility, then title and class name as hex UTF-16 units, "-" when empty).
 #include "winapi/user32/remote_protocol.h"
 
+#include "winapi/gdi32/DisplayDriver.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -101,7 +103,7 @@ bool decodeRequest(const void* bytes, size_t size, Request* out) {
   if (bytes == nullptr || size != sizeof(Request)) return false;
   Request r;
   std::memcpy(&r, bytes, sizeof r);
-  if (r.magic != kMagic || r.kind != kSend || r.reserved != 0 || (r.flags & ~kKnownFlags) != 0) return false;
+  if (r.magic != kMagic || r.kind != kSend || (r.flags & ~kKnownFlags) != 0) return false;
   *out = r;
   return true;
 }
@@ -127,6 +129,7 @@ Response answer(const void* bytes, size_t size) {
     resp.error = ERROR_ACCESS_DENIED;
     return resp;
   }
+  if (req.message != WM_NULL) displayDriver().noteUserAction(req.userTime);
   DWORD_PTR result = 0;
   SetLastError(ERROR_SUCCESS);
   if (SendMessageTimeoutW(hwnd, req.message, static_cast<WPARAM>(req.wParam), static_cast<LPARAM>(req.lParam),

@@ -36,7 +36,9 @@ struct Request {
   uint64_t wParam;
   int64_t lParam;
   uint32_t timeout;
-  uint32_t reserved;  // zero
+  // The display's time of the user's action behind the send (the sender's start, as startup
+  // notification gave it); 0 when the sender does not know it.
+  uint32_t userTime;
 };
 static_assert(sizeof(Request) == 48, "the request crosses processes: its layout is fixed");
 
@@ -56,7 +58,7 @@ inline pid_t pidOfHandle(uint64_t hwnd) { return static_cast<pid_t>(hwnd >> 32);
 inline bool allowedAcross(UINT message) { return message == WM_NULL || message == WM_CLOSE || message >= WM_USER; }
 
 /// The request held in exactly `size` bytes; false when they are no request: a wrong size, magic
-/// or kind, a reserved field in use or a flag SendMessageTimeoutW does not know.
+/// or kind, or a flag SendMessageTimeoutW does not know.
 bool decodeRequest(const void* bytes, size_t size, Request* out);
 
 /// Whether exactly `size` bytes are a request for the window list.
@@ -65,7 +67,10 @@ bool isListRequest(const void* bytes, size_t size);
 /// What this process answers to the bytes of a request, sending the message on the calling
 /// thread: ERROR_INVALID_PARAMETER for bytes that are no request, ERROR_INVALID_WINDOW_HANDLE for
 /// a handle that is not a window of this process, ERROR_ACCESS_DENIED for a message that does not
-/// cross, else the outcome of SendMessageTimeoutW.
+/// cross, else the outcome of SendMessageTimeoutW. A message other than WM_NULL (the look for a
+/// live copy) is another program's asking on a user's behalf, as a second start hands over: the
+/// display driver is told of that user's action first, so the window the message brings to the
+/// front may take the focus.
 Response answer(const void* bytes, size_t size);
 
 /// The answer held in exactly `size` bytes; false when they are none (ok is neither 0 nor 1, a

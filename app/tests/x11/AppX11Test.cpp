@@ -187,17 +187,8 @@ class Viewer {
 
   /// The rectangle a window covers on the screen, the window manager's frame included.
   RECT framePlace(::Window w) const {
-    const ::Window frame = lumetra::testlib::frameOf(m_display, w);
-    ::Window root;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (frame == 0 ||
-        !XGetGeometry(m_display, frame, &root, &x, &y, &width, &height, &border, &depth)) {
-      return RECT{0, 0, 0, 0};
-    }
-    // A frame's X border lies outside the size the server gives.
-    return RECT{x, y, x + static_cast<LONG>(width + 2 * border),
-                y + static_cast<LONG>(height + 2 * border)};
+    const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(m_display, w);
+    return RECT{box.left, box.top, box.right, box.bottom};
   }
 
   /// The desktop's work area (_NET_WORKAREA of the first desktop), or the screen without one.
@@ -790,6 +781,310 @@ TEST_F(AppX11, TheViewSwitchKeepsTheCornerAndReachesEachSizeInOneStep) {
   closeAndWait(program, window);
 }
 
+/// The atoms of a window's list property (_NET_WM_STATE, _NET_WM_WINDOW_TYPE, ...); empty when it
+/// has none.
+std::vector<Atom> atomsOf(const Viewer& viewer, ::Window w, const char* property) {
+  const std::string words = viewer.property(w, property, XA_ATOM);
+  std::vector<Atom> atoms(words.size() / sizeof(long));
+  for (size_t i = 0; i < atoms.size(); ++i) {
+    atoms[i] = static_cast<Atom>(reinterpret_cast<const long*>(words.data())[i]);
+  }
+  return atoms;
+}
+
+bool hasAtom(const std::vector<Atom>& atoms, Atom atom) {
+  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+/// Whether `upper` stands above `lower`: in the manager's stacking list where it keeps one
+/// (_NET_CLIENT_LIST_STACKING, bottom first), else among the root's children.
+bool stackedAbove(const Viewer& viewer, ::Window upper, ::Window lower) {
+  // The server's own order of the root's children, bottom first, is what the screen shows: a
+  // manager's stacking list may lag behind it (jwm's does).
+  Display* x = viewer.display();
+  ::Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return false;
+  const std::vector<::Window> order(children, children + count);
+  if (children != nullptr) XFree(children);
+  const auto up = std::find(order.begin(), order.end(), lumetra::testlib::frameOf(x, upper));
+  const auto low = std::find(order.begin(), order.end(), lumetra::testlib::frameOf(x, lower));
+  return up != order.end() && low != order.end() && up > low;
+}
+
+/// A client of the test's own that watches the root's substructure from the moment it begins,
+/// handing each event to `onEvent` on a thread of its own until it stops.
+class RootWatch {
+ public:
+  RootWatch(const RootWatch&) = delete;
+  RootWatch& operator=(const RootWatch&) = delete;
+
+ protected:
+  RootWatch() : m_display(XOpenDisplay(nullptr)) {}
+  virtual ~RootWatch() {
+    stop();
+    if (m_display != nullptr) XCloseDisplay(m_display);
+  }
+
+  /// Listens from now on, before the caller goes on to start the program that makes the windows.
+  void begin() {
+    if (m_display == nullptr) return;
+    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+    XSync(m_display, False);
+    m_thread = std::thread([this] { watch(); });
+  }
+  /// Ends the thread: a watch calls it first as it is destroyed, while its own members live.
+  void stop() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  virtual void onEvent(const XEvent& e) = 0;
+
+  Display* m_display;
+  mutable std::mutex m_lock;
+
+ private:
+  void watch() {
+    pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+    while (!m_stop) {
+      // The wait only lets the watch end soon after it is told to; events wake it at once.
+      if (XPending(m_display) == 0 && poll(&connection, 1, 10) <= 0) continue;
+      while (XPending(m_display) > 0) {
+        XEvent e;
+        XNextEvent(m_display, &e);
+        onEvent(e);
+      }
+    }
+  }
+
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
+/// The activation requests (_NET_ACTIVE_WINDOW to the root) that clients send from the moment
+/// the watch begins: the window each asks for and the time it carries.
+class ActivationWatch : public RootWatch {
+ public:
+  ActivationWatch() {
+    if (m_display == nullptr) return;
+    m_active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    // Requests go to the root for its substructure: any client that listens there sees them.
+    begin();
+  }
+  ~ActivationWatch() override { stop(); }
+
+  /// The times of the requests for `window`, in order.
+  std::vector<unsigned long> times(::Window window) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<unsigned long> out;
+    for (const auto& [w, time] : m_requests) {
+      if (w == window) out.push_back(time);
+    }
+    return out;
+  }
+
+ private:
+  void onEvent(const XEvent& e) override {
+    if (e.type == ClientMessage && e.xclient.message_type == m_active) {
+      std::lock_guard<std::mutex> guard(m_lock);
+      m_requests.emplace_back(e.xclient.window, static_cast<unsigned long>(e.xclient.data.l[1]));
+    }
+  }
+
+  Atom m_active = 0;
+  std::vector<std::pair<::Window, unsigned long>> m_requests;
+};
+
+/// The size of a window's rectangle as the program keeps it: its client area with the frame the
+/// manager says it draws around it (_NET_FRAME_EXTENTS; a manager's own invisible borders, as
+/// mutter's, are no part of it).
+std::string windowSize(const Viewer& viewer, ::Window w) {
+  XWindowAttributes attrs;
+  if (!XGetWindowAttributes(viewer.display(), w, &attrs)) return "none";
+  long width = attrs.width, height = attrs.height;
+  const std::string extents = viewer.property(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (extents.size() >= 4 * sizeof(long)) {
+    const auto* v = reinterpret_cast<const long*>(extents.data());
+    width += v[0] + v[1];
+    height += v[2] + v[3];
+  }
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
+TEST_F(AppX11, EachOfThreeViewSwitchesReachesItsViewsSizeAndKeepsTheWindowOnTop) {
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  ActivationWatch activations;
+  ChildProcess program = start();
+  ASSERT_TRUE(program.started());
+  const ::Window window = mainWindow();
+  ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+  const Atom above = viewer.atom("_NET_WM_STATE_ABOVE");
+  const auto keptOnTop = [&] { return hasAtom(atomsOf(viewer, window, "_NET_WM_STATE"), above); };
+  settledPlace(window);
+  // The small view is 250 x 250; a manager that tells its frame only once it has framed the
+  // window (KWin) frames that as the client area at the start, and the view keeps that size.
+  const std::string small = windowSize(viewer, window);
+  const bool tellsFrame =
+      hasAtom(atomsOf(viewer, DefaultRootWindow(viewer.display()), "_NET_SUPPORTED"),
+              viewer.atom("_NET_REQUEST_FRAME_EXTENTS"));
+  if (tellsFrame) {
+    EXPECT_EQ(small, "250x250") << "the small view under " << desktopName();
+  }
+  EXPECT_TRUE(waitFor(keptOnTop)) << "Keep on Top is the window's first state";
+  ASSERT_TRUE(waitFor([&] { return findDropBox(viewer.shoot(window)).found(); }, 20));
+
+  // The switch takes the window off the screen and shows it again: the manager lets it go in
+  // between, and drops its state as it does. Each view comes at its own size all the same, and
+  // the window stays on top, as the ticked "Keep on Top" says.
+  int turn = 0;
+  for (const std::string& size : {std::string("400x300"), small, std::string("400x300")}) {
+    SCOPED_TRACE("switch " + std::to_string(++turn) + " under " + desktopName());
+    XWindowAttributes attrs;
+    ASSERT_TRUE(XGetWindowAttributes(viewer.display(), window, &attrs));
+    viewer.click(window, 3, attrs.height / 2, Button3);
+    // Off the screen in between, the window has no frame to measure: its size is waited for.
+    std::string now;
+    EXPECT_TRUE(waitFor(
+        [&] {
+          now = windowSize(viewer, window);
+          return now == size && lumetra::testlib::isMapped(viewer.display(), window);
+        },
+        30))
+        << "the view came at " << now;
+    settledPlace(window);
+    EXPECT_EQ(windowSize(viewer, window), size);
+    EXPECT_TRUE(waitFor(keptOnTop)) << "the window is no longer kept on top";
+  }
+
+  // Each activation it asked for carries the time of the user's action behind it (its start,
+  // the click), not 0; and it names no window it never shows as its owner.
+  const std::vector<unsigned long> times = activations.times(window);
+  EXPECT_GE(times.size(), 3u) << "one activation for each switch at least";
+  for (unsigned long time : times) EXPECT_NE(time, 0ul) << "an activation without a time";
+  ::Window owner = 0;
+  if (XGetTransientForHint(viewer.display(), window, &owner) && owner != 0) {
+    EXPECT_TRUE(lumetra::testlib::isMapped(viewer.display(), owner))
+        << "transient for the never-mapped window 0x" << std::hex << owner;
+  }
+  closeAndWait(program, window);
+}
+
+TEST_F(AppX11, ABadDropWhileAnotherClientIsActiveShowsItsReportAboveTheWindow) {
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  const fs::path music = m_dir.file("music");
+  fs::create_directories(music);
+  std::ofstream(music / "Letter.mp3") << std::string(6000, 'a');
+  ChildProcess program = start();
+  ASSERT_TRUE(program.started());
+  const ::Window window = mainWindow();
+  ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+  ASSERT_TRUE(waitFor([&] { return !viewer.property(window, "XdndAware", XA_ATOM).empty(); }));
+  Frame box;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        box = findDropBox(viewer.shoot(window));
+        return box.found();
+      },
+      20));
+  settledPlace(window);
+
+  // The files come from a file manager, another client, whose window is the active one.
+  Display* x = viewer.display();
+  // It stands in the screen's corner, clear of the program's window in the middle, where the
+  // user drags from it: its place is the user's (USPosition), which every manager keeps.
+  const ::Window files = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 150, 0, 0, 0);
+  XSizeHints place{};
+  place.flags = USPosition | USSize;
+  place.width = 200;
+  place.height = 150;
+  XSetWMNormalHints(x, files, &place);
+  const std::string filesTitle = "Files";
+  XChangeProperty(x, files, viewer.atom("_NET_WM_NAME"), viewer.atom("UTF8_STRING"), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(filesTitle.data()),
+                  static_cast<int>(filesTitle.size()));
+  XMapWindow(x, files);
+  XFlush(x);
+  ASSERT_TRUE(waitFor([&] { return !viewer.all(filesTitle).empty(); }));
+  XEvent activation{};
+  activation.xclient.type = ClientMessage;
+  activation.xclient.window = files;
+  activation.xclient.message_type = viewer.atom("_NET_ACTIVE_WINDOW");
+  activation.xclient.format = 32;
+  activation.xclient.data.l[0] = 2;  // a pager's request: the user's own choice
+  XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &activation);
+  const bool managed = lumetra::testlib::isManaged(x, window);
+  if (!managed) XSetInputFocus(x, files, RevertToParent, CurrentTime);
+  XFlush(x);
+  ASSERT_TRUE(waitFor([&] {
+    if (managed) {
+      const std::string active =
+          viewer.property(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+      return active.size() >= sizeof(long) &&
+             static_cast<::Window>(*reinterpret_cast<const long*>(active.data())) == files;
+    }
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    return focus == files;
+  })) << "the other client's window never became active";
+
+  const POINT at = viewer.toScreen(window, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  XdndSource source{x, [](const std::function<bool()>& done) { return waitFor(done); }};
+  ASSERT_TRUE(source.drop(window, at.x, at.y,
+                          lumetra::testlib::fileUri((music / "Letter.mp3").string()) + "\r\n"))
+      << "files at " << lumetra::testlib::visibleFrame(x, files).left << ","
+      << lumetra::testlib::visibleFrame(x, files).top << " drop at " << at.x << "," << at.y;
+
+  // The report is a dialog of the window, captioned with the program's name: transient for it,
+  // without minimise or maximise buttons, and above it, where its text and OK can be read.
+  ::Window report = 0;
+  ASSERT_TRUE(waitFor([&] {
+    const std::vector<::Window> found = viewer.all("Lumetra");
+    report = found.empty() ? 0 : found.front();
+    return report != 0;
+  })) << "no report box captioned \"Lumetra\"";
+  ::Window owner = 0;
+  EXPECT_TRUE(XGetTransientForHint(x, report, &owner));
+  EXPECT_EQ(owner, window) << "the report is not transient for the main window";
+  EXPECT_EQ(atomsOf(viewer, report, "_NET_WM_WINDOW_TYPE"),
+            std::vector<Atom>{viewer.atom("_NET_WM_WINDOW_TYPE_DIALOG")});
+  const std::string motif =
+      viewer.property(report, "_MOTIF_WM_HINTS", viewer.atom("_MOTIF_WM_HINTS"));
+  ASSERT_GE(motif.size(), 2 * sizeof(long)) << "no Motif hints";
+  const long* hints = reinterpret_cast<const long*>(motif.data());
+  constexpr long kFunctions = 1, kAll = 1, kMinimize = 1 << 3, kMaximize = 1 << 4;
+  EXPECT_TRUE((hints[0] & kFunctions) != 0 && (hints[1] & (kAll | kMinimize | kMaximize)) == 0)
+      << "the functions the report offers its manager: " << hints[1];
+  constexpr long kDecorations = 2, kMinimizeButton = 1 << 5, kMaximizeButton = 1 << 6;
+  EXPECT_TRUE((hints[0] & kDecorations) != 0 &&
+              (hints[2] & (kAll | kMinimizeButton | kMaximizeButton)) == 0)
+      << "the decorations the report asks for: " << hints[2];
+  // A manager that says what it allows lets nobody maximise the box.
+  const std::vector<Atom> allowed = atomsOf(viewer, report, "_NET_WM_ALLOWED_ACTIONS");
+  for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}) {
+    EXPECT_FALSE(hasAtom(allowed, viewer.atom(action))) << action << " under " << desktopName();
+  }
+  EXPECT_TRUE(waitFor([&] { return stackedAbove(viewer, report, window); }))
+      << "the report lies under the main window under " << desktopName();
+
+  // A click on the main window leaves the report above it. That nothing changes shows only over a
+  // span of time: the report is watched for 2 s after the click.
+  viewer.click(window, 3, 3, Button1);
+  EXPECT_FALSE(waitFor([&] { return !stackedAbove(viewer, report, window); }, 2))
+      << "a click on the main window covered the report under " << desktopName();
+
+  // Its OK button stands in the middle of its bottom row, 12 pixels above the edge.
+  XWindowAttributes reportAttrs;
+  ASSERT_TRUE(XGetWindowAttributes(x, report, &reportAttrs));
+  viewer.click(report, reportAttrs.width / 2, reportAttrs.height - 12 - 11, Button1);
+  EXPECT_TRUE(waitFor([&] { return viewer.all("Lumetra").empty(); })) << "OK left the report";
+  XDestroyWindow(x, files);
+  closeAndWait(program, window);
+}
+
 TEST_F(AppX11, ClosedAndStartedAgainTheWindowComesBackWhereItWas) {
   seed(u"Language", u"", u"English");
   ASSERT_NO_FATAL_FAILURE(installProgram());
@@ -839,25 +1134,16 @@ TEST_F(AppX11, AStoredPlaceOffTheScreenIsBroughtBackInsideTheWorkArea) {
 /// top-level window made after the watch began, each change as a client of its own reads it at
 /// once on the property's news: a state that flips back and forth within milliseconds is still
 /// seen flipping, from the window's first map on.
-class MaximizedStates {
+class MaximizedStates : public RootWatch {
  public:
-  MaximizedStates() : m_display(XOpenDisplay(nullptr)) {
+  MaximizedStates() {
     if (m_display == nullptr) return;
     m_state = XInternAtom(m_display, "_NET_WM_STATE", False);
     m_vert = XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
     m_horz = XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-    // In force before the caller goes on to start the program that makes the windows.
-    XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
-    XSync(m_display, False);
-    m_thread = std::thread([this] { watch(); });
+    begin();
   }
-  ~MaximizedStates() {
-    m_stop = true;
-    if (m_thread.joinable()) m_thread.join();
-    if (m_display != nullptr) XCloseDisplay(m_display);
-  }
-  MaximizedStates(const MaximizedStates&) = delete;
-  MaximizedStates& operator=(const MaximizedStates&) = delete;
+  ~MaximizedStates() override { stop(); }
 
   /// The states `window` was seen in, the first as it was made.
   std::vector<bool> seen(::Window window) const {
@@ -907,32 +1193,19 @@ class MaximizedStates {
     if (states.empty() || states.back() != now) states.push_back(now);
   }
 
-  void watch() {
-    pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
-    while (!m_stop) {
-      // The wait only lets the watch end soon after it is told to; events wake it at once.
-      if (XPending(m_display) == 0 && poll(&connection, 1, 10) <= 0) continue;
-      while (XPending(m_display) > 0) {
-        XEvent e;
-        XNextEvent(m_display, &e);
-        if (e.type == CreateNotify) {
-          XSelectInput(m_display, e.xcreatewindow.window, PropertyChangeMask);
-          note(e.xcreatewindow.window);
-        } else if (e.type == PropertyNotify && e.xproperty.atom == m_state) {
-          note(e.xproperty.window);
-        }
-      }
+  void onEvent(const XEvent& e) override {
+    if (e.type == CreateNotify) {
+      XSelectInput(m_display, e.xcreatewindow.window, PropertyChangeMask);
+      note(e.xcreatewindow.window);
+    } else if (e.type == PropertyNotify && e.xproperty.atom == m_state) {
+      note(e.xproperty.window);
     }
   }
 
-  Display* m_display;
   Atom m_state = 0;
   Atom m_vert = 0;
   Atom m_horz = 0;
-  std::atomic<bool> m_stop{false};
-  mutable std::mutex m_lock;
   std::map<::Window, std::vector<bool>> m_seen;
-  std::thread m_thread;
 };
 
 TEST_F(AppX11, AnAbsurdStoredSizeGivesAWindowWhoseFrameFitsTheScreen) {

@@ -31,6 +31,14 @@ void showInformation(const WCHAR* text) {
 int showApplicationMessageBox(const WCHAR* text, UINT type) {
   CWinApp* app = AfxGetApp();
   HWND owner = ::GetActiveWindow();
+  // With no window of the program active (the user works in another program, whose drop the
+  // box answers), the box belongs to the window of the thread it is shown on, the thread's main
+  // window as the framework keeps it: a box without an owner would open under a window kept on
+  // top, out of sight.
+  CWinThread* thread = AfxGetThread();
+  if (owner == nullptr && thread != nullptr && thread->m_pMainWnd != nullptr) {
+    owner = thread->m_pMainWnd->GetSafeHwnd();
+  }
   if (owner == nullptr && app != nullptr && app->m_pMainWnd != nullptr) {
     owner = app->m_pMainWnd->GetSafeHwnd();
   }

@@ -21,8 +21,9 @@ void showInformation(const WCHAR* text);
 
 /// The application's own message box: captioned with the application's title (the window system
 /// captions it "Error" without an application object), owned by the calling thread's active
-/// window, else by the application's main window, else by no window. Answers the button that
-/// closed it (0 when none showed).
+/// window, else by the calling thread's main window (`m_pMainWnd` of its framework thread), else
+/// by the application's main window, else by no window. Answers the button that closed it (0 when
+/// none showed).
 int showApplicationMessageBox(const WCHAR* text, UINT type);
 
 }  // namespace s::system::win

@@ -128,4 +128,26 @@ TEST(MessageBoxW, AWorkersQuestionIsAskedOnTheWindowsThreadAndBelongsToIt) {
   EXPECT_EQ(shown[1].type, static_cast<UINT>(MB_ICONINFORMATION));
 }
 
+TEST(MessageBoxW, WithNoWindowActiveABoxBelongsToTheWindowOfItsThread) {
+  // The user works in another program (whose drop the box answers): no window of this one is
+  // active, and the box still belongs to the window on whose thread it shows, above it.
+  auto* driver = winapi::HeadlessDriver::current();
+  s::gui::win::Window* window = s::gui::win::Window::take();
+  ASSERT_NE(window->getHandle(), nullptr);
+  driver->clearShownMessageBoxes();
+  testing::internal::CaptureStderr();
+  window->showInformation(u"These files were not converted");
+  // A thread without a window of its own has no window to give its box.
+  MessageBoxW* box = MessageBoxW::take();
+  box->showInformation(u"From a thread without a window");
+  box->release();
+  testing::internal::GetCapturedStderr();
+  const std::vector<winapi::ShownMessageBox> shown = driver->shownMessageBoxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(shown[0].owner, window->getHandle()) << "the window of the box's thread";
+  EXPECT_EQ(shown[1].owner, nullptr);
+  window->release();
+}
+
 }  // namespace

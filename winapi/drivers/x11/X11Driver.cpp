@@ -6,6 +6,7 @@
 #include "winapi/drivers/x11/X11Driver.h"
 
 #include "winapi/base/debug.h"
+#include "winapi/base/startupid.h"
 #include "winapi/drivers/x11/X11DriverImpl.h"
 #include "winapi/user32/Input.h"
 
@@ -95,7 +96,10 @@ X11DriverImpl::X11DriverImpl(Display* display) : m_display(display) {
                {&m_atoms.systemTrayOpcode, "_NET_SYSTEM_TRAY_OPCODE"},
                {&m_atoms.xembedInfo, "_XEMBED_INFO"},
                {&m_atoms.netSupported, "_NET_SUPPORTED"},
-               {&m_atoms.netRequestFrameExtents, "_NET_REQUEST_FRAME_EXTENTS"}};
+               {&m_atoms.netRequestFrameExtents, "_NET_REQUEST_FRAME_EXTENTS"},
+               {&m_atoms.wmState, "WM_STATE"},
+               {&m_atoms.netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+               {&m_atoms.timeStamp, "_LUMETRA_TIME_STAMP"}};
   for (auto& n : names) *n.slot = XInternAtom(display, n.name, False);
   std::string tray = "_NET_SYSTEM_TRAY_S" + std::to_string(m_screen);
   m_atoms.systemTray = XInternAtom(display, tray.c_str(), False);
@@ -117,6 +121,14 @@ X11DriverImpl::X11DriverImpl(Display* display) : m_display(display) {
   }
   // A change of the work area reaches the monitors too.
   XSelectInput(display, m_root, PropertyChangeMask);
+  XSetWindowAttributes timeAttrs{};
+  timeAttrs.event_mask = PropertyChangeMask;
+  m_timeWindow = XCreateWindow(display, m_root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &timeAttrs);
+  // The user asked for this start: when a launcher says when (startup notification's
+  // DESKTOP_STARTUP_ID ends in "_TIME" and the server time of the click), that is the time;
+  // otherwise the server's time now, a moment after it.
+  m_userTime = startupNotificationTime();
+  if (m_userTime.load() == 0) m_userTime = static_cast<uint32_t>(serverTime());
   std::thread([this] { eventLoop(); }).detach();
 }
 
@@ -147,6 +159,7 @@ void X11DriverImpl::eventLoop() {
     }
     for (XEvent& e : events) handle(e);
     xdndCheckDeadlines();
+    releaseOverdue();
     settleGeometry();
   }
 }
@@ -174,7 +187,9 @@ void X11DriverImpl::handle(XEvent& e) {
       return;
     }
     notePress(e.xbutton, hwndOf(e.xany.window) != nullptr);
+    if (hwndOf(e.xany.window) != nullptr) noteInputTime(e.xbutton.time);
   }
+  if ((e.type == KeyPress || e.type == KeyRelease) && hwndOf(e.xany.window) != nullptr) noteInputTime(e.xkey.time);
   if (handleTrayEvent(e)) return;
   RECT insets{};
   HWND hwnd = hwndOf(e.xany.window, &insets);
@@ -208,6 +223,7 @@ void X11DriverImpl::handle(XEvent& e) {
           it->second.unsettled = true;
         }
       }
+      if (hwnd != nullptr) releaseIfLetGo(e.xreparent.window, false);
       break;
     case MapNotify:
     case UnmapNotify:
@@ -216,6 +232,7 @@ void X11DriverImpl::handle(XEvent& e) {
         unsettle(e.xany.window, &viewable);
         if (viewable) learnExtents(e.xany.window);
         if (viewable) activateOnceViewable(e.xany.window);
+        if (!viewable) releaseIfLetGo(e.xany.window, false);
       }
       break;
     case FocusIn:
@@ -279,6 +296,7 @@ void X11DriverImpl::handle(XEvent& e) {
     case PropertyNotify:
       if (e.xproperty.atom == m_atoms.netFrameExtents) learnExtents(e.xproperty.window);
       if (e.xproperty.atom == m_atoms.netWmState && hwnd != nullptr) reportState(e.xproperty.window, hwnd);
+      if (e.xproperty.atom == m_atoms.wmState && hwnd != nullptr) releaseIfLetGo(e.xproperty.window, false);
       break;
     case ClientMessage: handleClientMessage(e, hwnd); break;
     case SelectionNotify:

@@ -26,7 +26,7 @@ struct Atoms {
       netWmWindowTypeNormal, netWmWindowTypeUtility, xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave,
       xdndDrop, xdndFinished, xdndSelection, xdndActionCopy, xdndActionMove, xdndActionLink, xdndActionList,
       xdndTypeList, uriList, mozUrl, netscapeUrl, systemTray, systemTrayOpcode, xembedInfo, netSupported,
-      netRequestFrameExtents, windowManager;
+      netRequestFrameExtents, windowManager, wmState, netWmWindowTypeDialog, timeStamp;
 };
 
 // An icon window in the tray.
@@ -80,6 +80,17 @@ struct NativeInfo {
   // The layer activated the window while the server had not mapped it: the activation is asked
   // for again once it has, as a manager passes over a request for a window it does not manage yet.
   bool activateWhenViewable = false;
+  // The window was withdrawn and its manager has not let it go yet (ICCCM: a withdrawn window is
+  // the client's again only once the manager has unmapped it, given it back to the root and set
+  // its WM_STATE to Withdrawn). Until then it is neither moved, resized nor mapped again: a
+  // manager takes a request for a window it still manages as a change of that window, and
+  // drops the state of one it lets go after any state written for its next map.
+  bool releasing = false;
+  std::chrono::steady_clock::time_point releasingSince;
+  bool boundsWhenLetGo = false;  // `wanted` changed while releasing: asked for once let go
+  bool iconicWhenLetGo = false;  // minimised while releasing: mapped iconic once let go
+  // The manager's maximised state as last asked for or reported, carried into the next map.
+  bool maximized = false;
   // The XDND drag over this window, if one is going on.
   std::shared_ptr<XdndDrag> drag;
 };
@@ -135,6 +146,7 @@ class X11DriverImpl : public DisplayDriver {
 
   // Pointer, keyboard and focus (input.cpp).
   void activate(NativeWindow window) override;
+  void noteUserAction(uint32_t time) override;
   void setCapture(NativeWindow window) override;
   void setCursor(PointerShape shape) override;
   bool grabInput(NativeWindow window) override;
@@ -171,6 +183,11 @@ class X11DriverImpl : public DisplayDriver {
   void applyHints(::Window w, const WindowHints& hints, bool update);
   HWND hwndOf(::Window w, RECT* insets = nullptr);
   void reportState(::Window w, HWND hwnd);
+  void withdraw(::Window w);
+  void mapWithState(::Window w, bool withState, bool iconic = false);
+  bool managerHolds(::Window w);
+  void releaseIfLetGo(::Window w, bool overdue);
+  void releaseOverdue();
 
   // geometry.cpp
   void sendMoveResize(::Window w, POINT screen, long direction);
@@ -186,6 +203,8 @@ class X11DriverImpl : public DisplayDriver {
   void learnExtents(::Window w);
 
   // input.cpp
+  Time serverTime();
+  void noteInputTime(Time time);
   void activateOnceViewable(::Window w);
   void requestActivation(::Window w);
   void setFocus(::Window w);
@@ -247,6 +266,11 @@ class X11DriverImpl : public DisplayDriver {
   std::atomic<::Window> m_pressed{0};           // the window of ours the buttons were pressed on
   std::atomic<bool> m_releaseHeld{false};       // the pointer is held on the root until the release
   std::atomic<bool> m_inputGrabbed{false};      // a menu holds pointer and keyboard (grabInput)
+  // The server time of the latest user action behind what the program does: its start, its last
+  // press or release of a key or button, a drop on it, a second start handed over to it. An
+  // activation request carries it, so a manager that keeps focus from being stolen can tell.
+  std::atomic<uint32_t> m_userTime{0};
+  ::Window m_timeWindow = 0;  // an unmapped window whose property changes tell the server's time
   int m_randrEvent = -1;
   int m_randrError = 0;
   bool m_randr15 = false;

@@ -48,7 +48,7 @@ void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
   if (!x) return;
   ::Window w = static_cast<::Window>(window);
   RECT insets{};
-  bool appears = false, vanishes = false;
+  bool appears = false, vanishes = false, releasing = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_windows.find(w);
@@ -61,17 +61,30 @@ void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
     if (r.left != info.wanted.left || r.top != info.wanted.top) info.placed = true;
     info.wanted = info.known = r;
     info.wantedAt = std::chrono::steady_clock::now();
+    // A window the manager has not let go yet takes its new rectangle (and its map, when it
+    // appears) once it has: asked for now, the manager would take it as a request of a window
+    // it still manages (see NativeInfo::releasing).
+    releasing = info.releasing;
+    if (releasing) info.boundsWhenLetGo = true;
   }
   RECT c = inner(r, insets);
-  TRACE(X11, "window 0x%lx to (%d,%d) %dx%d", w, r.left, r.top, c.right - c.left, c.bottom - c.top);
+  TRACE(X11, "window 0x%lx to (%d,%d) %dx%d%s", w, r.left, r.top, c.right - c.left, c.bottom - c.top,
+        releasing ? " once let go" : "");
+  if (releasing) return;
   if (vanishes) {
-    if (!isMenu(w)) holdRelease(w);
-    XWithdrawWindow(m_display, w, m_screen);
+    withdraw(w);
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(w);
+    if (it != m_windows.end() && it->second.releasing) {
+      it->second.boundsWhenLetGo = true;
+      XFlush(m_display);
+      return;
+    }
   }
   XMoveResizeWindow(m_display, w, r.left, r.top, static_cast<unsigned>(std::max<LONG>(1, c.right - c.left)),
                     static_cast<unsigned>(std::max<LONG>(1, c.bottom - c.top)));
   placeHint(w, r, c);
-  if (appears) XMapRaised(m_display, w);
+  if (appears) mapWithState(w, true);
   XFlush(m_display);
 }
 
@@ -353,9 +366,22 @@ void X11DriverImpl::learnExtents(::Window w) {
     long* v = reinterpret_cast<long*>(data);
     RECT extents{static_cast<LONG>(v[0]), static_cast<LONG>(v[2]), static_cast<LONG>(v[1]), static_cast<LONG>(v[3])};
     TRACE(X11, "window 0x%lx frame extents %d,%d,%d,%d", w, extents.left, extents.top, extents.right, extents.bottom);
+    XWindowAttributes attrs{};
+    const bool sized = XGetWindowAttributes(m_display, w, &attrs) != 0;
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_windows.find(w);
     if (it != m_windows.end() && it->second.viewable && it->second.decorated) {
+      NativeInfo& info = it->second;
+      // A manager that tells its frame only once it has framed the window (KWin answers no
+      // _NET_REQUEST_FRAME_EXTENTS) put a frame of another size around the client area asked
+      // for: the window is that client area in the frame it got, at once, rather than after the
+      // time a request of the layer's own is given.
+      const RECT asked = inner(info.wanted, info.insets);
+      if (sized && !EqualRect(&info.insets, &extents) && !IsRectEmpty(&info.wanted) &&
+          attrs.width == asked.right - asked.left && attrs.height == asked.bottom - asked.top) {
+        info.wanted.right += extents.left + extents.right - info.insets.left - info.insets.right;
+        info.wanted.bottom += extents.top + extents.bottom - info.insets.top - info.insets.bottom;
+      }
       it->second.insets = extents;
       it->second.unsettled = true;
       m_learntExtents = extents;

@@ -9,6 +9,7 @@
 #include "winapi/base/debug.h"
 #include "winapi/user32/Input.h"
 
+#include <X11/Xatom.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 
@@ -107,7 +108,10 @@ void X11DriverImpl::activate(NativeWindow window) {
   if (isMenu(w)) return;  // a menu never takes the focus: the keyboard comes through the grab
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    for (auto& [native, info] : m_windows) info.activateWhenViewable = native == w && !info.viewable;
+    // A window the manager is still letting go is as good as off the screen: it maps again later.
+    for (auto& [native, info] : m_windows) {
+      info.activateWhenViewable = native == w && (!info.viewable || info.releasing);
+    }
   }
   // The program's choice is newer than any focus change the server made so far, even while the
   // window it chose is not on the screen yet and no focus request goes out: a focus event of an
@@ -134,8 +138,42 @@ void X11DriverImpl::activateOnceViewable(::Window w) {
   requestActivation(w);
 }
 
+// The X server's time now: the time stamp of the PropertyNotify that an empty append to the
+// driver's time window brings about. The event is taken out of the queue under the driver's
+// hold, so the event thread never sees it; CurrentTime when the server did not answer.
+Time X11DriverImpl::serverTime() {
+  Hold x(*this);
+  if (!x || m_timeWindow == 0) return CurrentTime;
+  unsigned char nothing = 0;
+  XChangeProperty(m_display, m_timeWindow, m_atoms.timeStamp, XA_STRING, 8, PropModeAppend, &nothing, 0);
+  XSync(m_display, False);
+  XEvent e;
+  Time time = CurrentTime;
+  while (XCheckTypedWindowEvent(m_display, m_timeWindow, PropertyNotify, &e)) time = e.xproperty.time;
+  return time;
+}
+
+// Keeps the later of the time held and `time`; X times wrap after 49 days, so later is within
+// half the range ahead.
+void X11DriverImpl::noteInputTime(Time time) {
+  const uint32_t t = static_cast<uint32_t>(time);
+  if (t == 0) return;
+  uint32_t held = m_userTime.load();
+  while ((held == 0 || static_cast<int32_t>(t - held) > 0) && !m_userTime.compare_exchange_weak(held, t)) {
+  }
+}
+
+void X11DriverImpl::noteUserAction(uint32_t time) {
+  if (time == 0) time = static_cast<uint32_t>(serverTime());
+  TRACE(X11, "a user action outside the program at %u", time);
+  noteInputTime(time);
+}
+
 // Asks the window manager to activate `w`, and sets the focus itself where the window is on the
-// screen, since without a manager nobody answers that request.
+// screen, since without a manager nobody answers that request. The request carries the time of
+// the user's action behind it (m_userTime): a manager that keeps windows from stealing the focus
+// refuses one made before the user's last action elsewhere, and takes a request without a time
+// for a faulty program's.
 void X11DriverImpl::requestActivation(::Window w) {
   Hold x(*this);
   if (!x) return;
@@ -145,7 +183,7 @@ void X11DriverImpl::requestActivation(::Window w) {
   e.xclient.message_type = m_atoms.netActiveWindow;
   e.xclient.format = 32;
   e.xclient.data.l[0] = 1;  // a request from an application
-  e.xclient.data.l[1] = CurrentTime;
+  e.xclient.data.l[1] = static_cast<long>(m_userTime.load());
   XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XWindowAttributes attrs;
   if (XGetWindowAttributes(m_display, w, &attrs) && attrs.map_state == IsViewable) setFocus(w);

@@ -27,8 +27,34 @@ namespace {
 // _MOTIF_WM_HINTS is five longs: flags, functions, decorations, input mode, status. Only the
 // decorations field is given, and it says all or nothing.
 constexpr int kMotifHintsLength = 5;
+constexpr long kMotifHintsFunctions = 1L << 0;    // the flag that makes the functions field count
 constexpr long kMotifHintsDecorations = 1L << 1;  // the flag that makes the decorations field count
 constexpr long kMotifDecorationsAll = 1L << 0;
+// A dialog lists what it has, each function and decoration by its own bit.
+constexpr long kMotifFunctionResize = 1L << 1;
+constexpr long kMotifFunctionMove = 1L << 2;
+constexpr long kMotifFunctionMinimize = 1L << 3;
+constexpr long kMotifFunctionMaximize = 1L << 4;
+constexpr long kMotifFunctionClose = 1L << 5;
+constexpr long kMotifDecorationBorder = 1L << 1;
+constexpr long kMotifDecorationResizeHandle = 1L << 2;
+constexpr long kMotifDecorationTitle = 1L << 3;
+constexpr long kMotifDecorationMenu = 1L << 4;
+constexpr long kMotifDecorationMinimize = 1L << 5;
+constexpr long kMotifDecorationMaximize = 1L << 6;
+
+// Whether the window stands on the screen as far as the driver knows: shown by the layer, with an
+// area (a shown window without one stays unmapped, as the toolkit's hidden owners do), and not
+// being let go.
+bool mapsOnScreen(const NativeInfo& info) { return info.mapped && !IsRectEmpty(&info.wanted) && !info.releasing; }
+
+// WM_STATE's first field: the window manager has let the window go.
+constexpr long kWithdrawnState = 0;
+
+// How long a window manager is given to let a withdrawn window go before the window is taken
+// back all the same. Managers do it within milliseconds, a loaded one within a second or two;
+// one that never says so (no WM_STATE, no reparenting) is not waited for beyond this.
+constexpr auto kReleaseTime = std::chrono::seconds(5);
 
 }  // namespace
 
@@ -119,13 +145,14 @@ void X11DriverImpl::setVisible(NativeWindow window, bool visible, bool activateI
   Hold x(*this);
   if (!x) return;
   ::Window w = static_cast<::Window>(window);
-  bool empty = false, placedNow = false;
+  bool empty = false, placedNow = false, wasMapped = false;
   RECT wanted{}, insets{};
   {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_windows.find(w);
     if (it != m_windows.end()) {
       NativeInfo& info = it->second;
+      wasMapped = info.mapped;
       info.mapped = visible;
       empty = IsRectEmpty(&info.wanted) != FALSE;
       // A window the manager placed has that place from then on: shown again, it is asked for
@@ -140,25 +167,190 @@ void X11DriverImpl::setVisible(NativeWindow window, bool visible, bool activateI
   TRACE(X11, "window 0x%lx %s", w, visible ? (empty ? "shown, empty" : "mapped") : "withdrawn");
   if (visible) {
     if (empty) return;
-    XMapRaised(m_display, w);
+    // Shown again while on the screen, the window is only raised: its state is the manager's.
+    mapWithState(w, !wasMapped);
     if (activateIt) activate(window);
   } else {
-    if (!isMenu(w)) holdRelease(w);
-    XWithdrawWindow(m_display, w, m_screen);
+    withdraw(w);
     if (placedNow) placeHint(w, wanted, inner(wanted, insets));
   }
   XFlush(m_display);
 }
 
+// Takes the window off the screen. The manager lets it go in its own time: until it has, the
+// window waits for it (see NativeInfo::releasing).
+void X11DriverImpl::withdraw(::Window w) {
+  Hold x(*this);
+  if (!x) return;
+  if (!isMenu(w)) holdRelease(w);
+  XWithdrawWindow(m_display, w, m_screen);
+  const bool held = managerHolds(w);
+  std::lock_guard<std::mutex> guard(m_lock);
+  auto it = m_windows.find(w);
+  if (it == m_windows.end()) return;
+  // A window hidden again while the manager still lets it go keeps waiting from the first time.
+  if (held && !it->second.releasing) it->second.releasingSince = std::chrono::steady_clock::now();
+  it->second.releasing = held;
+}
+
+// Maps the window, once the manager has let it go after a withdrawal, with its whole state: a
+// manager deletes _NET_WM_STATE as it lets a window go, and a window mapped without it would
+// come back without keep-on-top. The owner it is transient for is named only while the owner is
+// shown, as a manager takes any other for a fault of the program's.
+void X11DriverImpl::mapWithState(::Window w, bool withState, bool iconic) {
+  Hold x(*this);
+  if (!x) return;
+  std::vector<Atom> states;
+  ::Window owner = 0;
+  bool ownerShown = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(w);
+    if (it == m_windows.end() || it->second.releasing) return;
+    NativeInfo& info = it->second;
+    if (withState) {
+      if (info.hints.topmost) states.push_back(m_atoms.netWmStateAbove);
+      if (info.hints.skipTaskbar) {
+        states.push_back(m_atoms.netWmStateSkipTaskbar);
+        states.push_back(m_atoms.netWmStateSkipPager);
+      }
+      if (info.maximized) {
+        states.push_back(m_atoms.netWmStateMaxVert);
+        states.push_back(m_atoms.netWmStateMaxHorz);
+      }
+      ++info.ownStateWrites;
+      owner = static_cast<::Window>(info.hints.transientFor);
+      auto ownerIt = m_windows.find(owner);
+      ownerShown = ownerIt != m_windows.end() && mapsOnScreen(ownerIt->second);
+    }
+  }
+  if (withState) {
+    // WM_HINTS' initial state says whether the manager maps the window iconic; it is written only
+    // once a window has been mapped iconic, and from then on at every map.
+    XWMHints* hints = XGetWMHints(m_display, w);
+    if (hints != nullptr || iconic) {
+      XWMHints fresh{};
+      XWMHints* given = hints != nullptr ? hints : &fresh;
+      given->flags |= StateHint;
+      given->initial_state = iconic ? IconicState : NormalState;
+      XSetWMHints(m_display, w, given);
+    }
+    if (hints != nullptr) XFree(hints);
+    XChangeProperty(m_display, w, m_atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
+    if (ownerShown) {
+      XSetTransientForHint(m_display, w, owner);
+    } else {
+      XDeleteProperty(m_display, w, XA_WM_TRANSIENT_FOR);
+    }
+  }
+  XMapRaised(m_display, w);
+}
+
+// Whether the window manager still holds a window the program withdrew: the window still lies in
+// the manager's frame, or its WM_STATE still says Normal or Iconic. Without a manager neither
+// holds.
+bool X11DriverImpl::managerHolds(::Window w) {
+  Hold x(*this);
+  if (!x) return false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(w);
+    if (it == m_windows.end() || it->second.hints.menu) return false;
+    if (it->second.reparented) return true;
+  }
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool held = false;
+  if (XGetWindowProperty(m_display, w, m_atoms.wmState, 0, 2, False, m_atoms.wmState, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr && format == 32 && count >= 1) {
+    held = reinterpret_cast<const long*>(data)[0] != kWithdrawnState;
+  }
+  if (data != nullptr) XFree(data);
+  return held;
+}
+
+// Once the manager has let a withdrawn window go (or has had its time), the window takes the
+// place and size asked for meanwhile, and is mapped again if it was shown meanwhile.
+void X11DriverImpl::releaseIfLetGo(::Window w, bool overdue) {
+  Hold x(*this);
+  if (!x) return;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(w);
+    if (it == m_windows.end() || !it->second.releasing) return;
+  }
+  if (!overdue && managerHolds(w)) return;
+  RECT wanted{}, insets{};
+  bool bounds = false, map = false, iconic = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(w);
+    if (it == m_windows.end() || !it->second.releasing) return;
+    NativeInfo& info = it->second;
+    info.releasing = false;
+    iconic = info.iconicWhenLetGo;
+    info.iconicWhenLetGo = false;
+    bounds = info.boundsWhenLetGo;
+    info.boundsWhenLetGo = false;
+    map = info.mapped && !IsRectEmpty(&info.wanted);
+    wanted = info.wanted;
+    insets = info.insets;
+    if (bounds) info.wantedAt = std::chrono::steady_clock::now();
+  }
+  TRACE(X11, "window 0x%lx let go%s%s%s", w, overdue ? " (no word from the manager)" : "", bounds ? ", resized" : "",
+        map ? ", mapped again" : "");
+  if (bounds) {
+    const RECT c = inner(wanted, insets);
+    XMoveResizeWindow(m_display, w, wanted.left, wanted.top, static_cast<unsigned>(std::max<LONG>(1, c.right - c.left)),
+                      static_cast<unsigned>(std::max<LONG>(1, c.bottom - c.top)));
+    placeHint(w, wanted, c);
+  }
+  // A window minimised while it was let go comes back minimised.
+  if (map) mapWithState(w, true, iconic);
+  XFlush(m_display);
+}
+
+// Windows whose manager has not said within its time that it let them go are taken back anyway.
+void X11DriverImpl::releaseOverdue() {
+  std::vector<::Window> overdue;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& [w, info] : m_windows) {
+      if (info.releasing && now >= info.releasingSince + kReleaseTime) overdue.push_back(w);
+    }
+  }
+  for (::Window w : overdue) releaseIfLetGo(w, true);
+}
+
 void X11DriverImpl::setMinimized(NativeWindow window, bool minimized) {
   Hold x(*this);
   if (!x) return;
-  TRACE(X11, "window 0x%lx %s", static_cast<::Window>(window), minimized ? "iconified" : "mapped again");
+  ::Window w = static_cast<::Window>(window);
+  bool releasing = false, onScreen = false;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(w);
+    if (it != m_windows.end()) {
+      // A window its manager still lets go is neither iconified nor mapped now: either would
+      // reach the manager as a change of a window it manages, which it would then frame again
+      // at its old size. It comes back in the state asked for last once it has been let go.
+      releasing = it->second.releasing;
+      if (releasing) it->second.iconicWhenLetGo = minimized;
+      onScreen = mapsOnScreen(it->second);
+    }
+  }
+  TRACE(X11, "window 0x%lx %s%s", w, minimized ? "iconified" : "mapped again", releasing ? " once let go" : "");
+  if (releasing) return;
   if (minimized) {
-    holdRelease(static_cast<::Window>(window));
-    XIconifyWindow(m_display, static_cast<::Window>(window), m_screen);
-  } else if (shownWithArea(static_cast<::Window>(window))) {
-    XMapRaised(m_display, static_cast<::Window>(window));
+    holdRelease(w);
+    XIconifyWindow(m_display, w, m_screen);
+  } else if (onScreen) {
+    XMapRaised(m_display, w);
   }
   XFlush(m_display);
 }
@@ -166,6 +358,11 @@ void X11DriverImpl::setMinimized(NativeWindow window, bool minimized) {
 void X11DriverImpl::setMaximized(NativeWindow window, bool maximized) {
   Hold x(*this);
   if (!x) return;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(static_cast<::Window>(window));
+    if (it != m_windows.end()) it->second.maximized = maximized;
+  }
   sendState(static_cast<::Window>(window), maximized, m_atoms.netWmStateMaxVert, m_atoms.netWmStateMaxHorz);
   XFlush(m_display);
 }
@@ -296,13 +493,27 @@ void X11DriverImpl::applyHints(::Window w, const WindowHints& hints, bool update
                       static_cast<unsigned>(std::max<LONG>(1, c.bottom - c.top)));
     placeHint(w, wanted, c);
   }
-  if (!update || old.decorated != hints.decorated) {
-    // Motif hints: no decorations for popups and undecorated frames.
+  const auto dialogFrame = [](const WindowHints& h) { return h.decorated && h.dialog; };
+  if (!update || old.decorated != hints.decorated || dialogFrame(old) != dialogFrame(hints) ||
+      (dialogFrame(hints) && (old.minimizeBox != hints.minimizeBox || old.maximizeBox != hints.maximizeBox ||
+                              old.resizable != hints.resizable))) {
+    // Motif hints: no decorations for popups and undecorated frames; a dialog names what it has,
+    // so that it shows no minimise or maximise button its style does not give it.
     long motif[kMotifHintsLength] = {kMotifHintsDecorations, 0, hints.decorated ? kMotifDecorationsAll : 0, 0, 0};
+    if (dialogFrame(hints)) {
+      motif[0] |= kMotifHintsFunctions;
+      motif[1] = kMotifFunctionMove | kMotifFunctionClose | (hints.resizable ? kMotifFunctionResize : 0) |
+                 (hints.minimizeBox ? kMotifFunctionMinimize : 0) | (hints.maximizeBox ? kMotifFunctionMaximize : 0);
+      motif[2] = kMotifDecorationBorder | kMotifDecorationTitle | kMotifDecorationMenu |
+                 (hints.resizable ? kMotifDecorationResizeHandle : 0) |
+                 (hints.minimizeBox ? kMotifDecorationMinimize : 0) |
+                 (hints.maximizeBox ? kMotifDecorationMaximize : 0);
+    }
     XChangeProperty(m_display, w, m_atoms.motifWmHints, m_atoms.motifWmHints, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(motif), kMotifHintsLength);
   }
   const auto typeOf = [this](const WindowHints& h) {
+    if (h.dialog) return m_atoms.netWmWindowTypeDialog;
     return h.skipTaskbar && !h.decorated ? m_atoms.netWmWindowTypeUtility : m_atoms.netWmWindowTypeNormal;
   };
   Atom type = typeOf(hints);
@@ -339,8 +550,20 @@ void X11DriverImpl::applyHints(::Window w, const WindowHints& hints, bool update
                       reinterpret_cast<unsigned char*>(&opacity), 1);
     }
   }
-  if (hints.transientFor != 0 && (!update || old.transientFor != hints.transientFor)) {
-    XSetTransientForHint(m_display, w, static_cast<::Window>(hints.transientFor));
+  // The owner is named only while it is shown (see mapWithState): a window not yet mapped names
+  // it as it maps.
+  if (mapped && update && old.transientFor != hints.transientFor) {
+    bool ownerShown = false;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      auto it = m_windows.find(static_cast<::Window>(hints.transientFor));
+      ownerShown = it != m_windows.end() && mapsOnScreen(it->second);
+    }
+    if (ownerShown) {
+      XSetTransientForHint(m_display, w, static_cast<::Window>(hints.transientFor));
+    } else {
+      XDeleteProperty(m_display, w, XA_WM_TRANSIENT_FOR);
+    }
   }
 }
 
@@ -394,6 +617,11 @@ void X11DriverImpl::reportState(::Window w, HWND hwnd) {
       TRACE(X11, "window 0x%lx: the state of a hidden window is passed over", w);
       return;
     }
+  }
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(w);
+    if (it != m_windows.end()) it->second.maximized = vert && horz;
   }
   TRACE(X11, "window 0x%lx: the manager's state is%s%s%s", w, hidden ? " hidden" : "", vert ? " tall" : "",
         horz ? " wide" : "");

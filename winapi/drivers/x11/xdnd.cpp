@@ -155,6 +155,8 @@ void X11DriverImpl::xdndDrop(::Window w, HWND hwnd, const XClientMessageEvent& m
   }
   drag->dropWaiting = true;
   Time time = static_cast<Time>(m.data.l[2]);
+  // The drop is the user's release over the window: what the program shows for it may come up.
+  noteInputTime(time);
   if (drag->converting != 0) return;  // the drop completes when the data comes
   if (!drag->known) {
     requestData(w, *drag, m_atoms.uriList, time);

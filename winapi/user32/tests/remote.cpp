@@ -132,25 +132,26 @@ TEST(RemoteProtocol, DamagedRequestsAreRefusedBeforeAnythingIsSent) {
   EXPECT_EQ(r.ok, 1u);
   EXPECT_EQ(r.result, 34);
 
-  // Cut short, too long, a wrong magic or kind, a reserved field in use, an unknown flag.
+  // Cut short, too long, a wrong magic or kind, an unknown flag.
   unsigned char longer[sizeof(Request) + 1] = {};
   std::memcpy(longer, &good, sizeof good);
   Request badMagic = good;
   badMagic.magic ^= 1;
   Request badKind = good;
   badKind.kind = 2;
-  Request reserved = good;
-  reserved.reserved = 1;
   Request unknownFlag = good;
   unknownFlag.flags |= 0x40;
   struct Case {
     const void* bytes;
     size_t size;
   };
-  const Case damaged[] = {{&good, sizeof good - 1},     {longer, sizeof longer},
-                          {&badMagic, sizeof badMagic}, {&badKind, sizeof badKind},
-                          {&reserved, sizeof reserved}, {&unknownFlag, sizeof unknownFlag},
-                          {nullptr, sizeof good},       {&good, 0}};
+  const Case damaged[] = {{&good, sizeof good - 1},
+                          {longer, sizeof longer},
+                          {&badMagic, sizeof badMagic},
+                          {&badKind, sizeof badKind},
+                          {&unknownFlag, sizeof unknownFlag},
+                          {nullptr, sizeof good},
+                          {&good, 0}};
   for (const Case& c : damaged) {
     r = winapi::remote::answer(c.bytes, c.size);
     EXPECT_EQ(r.ok, 0u) << "a request of " << c.size << " bytes";

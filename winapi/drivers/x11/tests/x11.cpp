@@ -321,12 +321,8 @@ TEST_F(X11, AWindowTheManagerPlacedKeepsItsCornerWhenShownAgain) {
   Window shown = 0;
   ASSERT_TRUE(pumpUntil([&] { return (shown = findNative("Placed by the manager")) != 0; }));
   const auto frame = [&] {
-    Window root;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    const Window f = lumetra::testlib::frameOf(viewer, shown);
-    if (f == 0 || !XGetGeometry(viewer, f, &root, &x, &y, &width, &height, &border, &depth)) return RECT{};
-    return RECT{x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
+    const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(viewer, shown);
+    return RECT{box.left, box.top, box.right, box.bottom};
   };
   // The layer takes the manager's place once its own first request has had its time.
   RECT first{}, r{};
@@ -343,9 +339,16 @@ TEST_F(X11, AWindowTheManagerPlacedKeepsItsCornerWhenShownAgain) {
   ASSERT_TRUE(SetWindowPos(placed, nullptr, 0, 0, 420, 300, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
   ShowWindow(placed, SW_SHOW);
   RECT again{};
+  // Shown again means mapped and framed by the manager, the frame standing still: until then the
+  // window may stand on the root where the manager let it go, or in a frame not yet placed.
+  int still = 0;
   ASSERT_TRUE(pumpUntil([&] {
-    again = frame();
-    return findNative("Placed by the manager") != 0 && again.right - again.left > first.right - first.left;
+    const RECT now = frame();
+    const bool shownAgain = findNative("Placed by the manager") != 0 && lumetra::testlib::isMapped(viewer, shown) &&
+                            now.right - now.left > first.right - first.left;
+    still = shownAgain && EqualRect(&now, &again) ? still + 1 : 0;
+    again = now;
+    return still >= 40;
   })) << "never shown again at its new size";
   EXPECT_EQ(again.left, first.left) << "under " << WindowManager::name();
   EXPECT_EQ(again.top, first.top);
@@ -469,19 +472,31 @@ TEST_F(X11, WindowStatesFollowTheWindowManagerAndStayWhenTheProgramSetsThem) {
     EXPECT_TRUE(pumpUntil([&] { return !IsIconic(top); }));
     return;
   }
-  // The viewer plays a taskbar: it asks the manager to minimise the window, then to activate it.
-  XIconifyWindow(viewer, native, DefaultScreen(viewer));
+  // The viewer plays a taskbar: it asks the manager to minimise a window it lists, then to activate it. The fixture's
+  // popup is not listed: it is a utility window, which mutter and KWin offer no minimise for.
+  // It is shown without activation: the layer asks for an activation again once a window it activated is mapped, and
+  // the manager would take that late request as one to bring the window back.
+  HWND listed = CreateWindowExW(WS_EX_APPWINDOW, u"X11Test", u"Listed test", WS_POPUP, 150, 120, 200, 150, nullptr,
+                                nullptr, nullptr, nullptr);
+  ShowWindow(listed, SW_SHOWNOACTIVATE);
+  Window listedNative = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    listedNative = findNative("Listed test");
+    return listedNative != 0 && lumetra::testlib::isManaged(viewer, listedNative);
+  }));
+  XIconifyWindow(viewer, listedNative, DefaultScreen(viewer));
   XFlush(viewer);
-  EXPECT_TRUE(pumpUntil([&] { return IsIconic(top) != FALSE; })) << "minimised by " << WindowManager::name();
+  EXPECT_TRUE(pumpUntil([&] { return IsIconic(listed) != FALSE; })) << "minimised by " << WindowManager::name();
   XEvent activate{};
   activate.xclient.type = ClientMessage;
-  activate.xclient.window = native;
+  activate.xclient.window = listedNative;
   activate.xclient.message_type = XInternAtom(viewer, "_NET_ACTIVE_WINDOW", False);
   activate.xclient.format = 32;
   activate.xclient.data.l[0] = 2;  // from a pager or taskbar
   XSendEvent(viewer, DefaultRootWindow(viewer), False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
   XFlush(viewer);
-  EXPECT_TRUE(pumpUntil([&] { return !IsIconic(top); })) << "restored by " << WindowManager::name();
+  EXPECT_TRUE(pumpUntil([&] { return !IsIconic(listed); })) << "restored by " << WindowManager::name();
+  DestroyWindow(listed);
 }
 
 TEST_F(X11, PaintedPixelsReachTheScreen) {
@@ -1027,13 +1042,10 @@ LRESULT CALLBACK framedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// The rectangle a window covers with its manager's frame (X border included).
+// The rectangle a window covers on the screen with its manager's frame.
 RECT framePlace(Display* viewer, Window w) {
-  Window frame = lumetra::testlib::frameOf(viewer, w), root;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (frame == 0 || !XGetGeometry(viewer, frame, &root, &x, &y, &width, &height, &border, &depth)) return RECT{};
-  return RECT{x, y, x + static_cast<LONG>(width + 2 * border), y + static_cast<LONG>(height + 2 * border)};
+  const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(viewer, w);
+  return RECT{box.left, box.top, box.right, box.bottom};
 }
 
 Window clientNamed(Display* viewer, const char* title) {
@@ -1051,6 +1063,26 @@ Window clientNamed(Display* viewer, const char* title) {
 // A framed window, with or without a window manager: its frame covers the window rectangle the
 // program asked for, nobody moves it, a new size comes in one step at the same corner, an empty
 // window stays off the screen, and one shown mostly outside the work area comes back inside.
+// Whether the running window manager tells the frame it puts around a window before it frames
+// one (_NET_REQUEST_FRAME_EXTENTS).
+bool managerTellsItsFrame(Display* viewer) {
+  const Atom supported = XInternAtom(viewer, "_NET_SUPPORTED", False);
+  const Atom request = XInternAtom(viewer, "_NET_REQUEST_FRAME_EXTENTS", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(viewer, DefaultRootWindow(viewer), supported, 0, 1024, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    const Atom* atoms = reinterpret_cast<const Atom*>(data);
+    found = std::find(atoms, atoms + count, request) != atoms + count;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
 TEST(X11Frames, AFramedWindowCoversItsRectangleStaysPutAndTakesANewSizeInOneStep) {
   if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
   WNDCLASSEXW wc{};
@@ -1081,10 +1113,18 @@ TEST(X11Frames, AFramedWindowCoversItsRectangleStaysPutAndTakesANewSizeInOneStep
     place = now;
     return same >= 100;
   });
+  // A manager that cannot tell its frame before it frames the window (KWin) frames the client
+  // area asked for: the window grows by the frame's difference from none, at once and for good.
+  RECT grown{};
+  if (!managerTellsItsFrame(viewer)) {
+    XWindowAttributes framed{};
+    XGetWindowAttributes(viewer, native, &framed);
+    grown = RECT{0, 0, place.right - place.left - framed.width, place.bottom - place.top - framed.height};
+  }
   EXPECT_EQ(place.left, 120);
   EXPECT_EQ(place.top, 90);
-  EXPECT_EQ(place.right - place.left, 300);
-  EXPECT_EQ(place.bottom - place.top, 200);
+  EXPECT_EQ(place.right - place.left, 300 + grown.right);
+  EXPECT_EQ(place.bottom - place.top, 200 + grown.bottom);
   RECT r{};
   GetWindowRect(top, &r);
   EXPECT_TRUE(EqualRect(&r, &place)) << r.left << "," << r.top << " " << r.right - r.left << "x" << r.bottom - r.top;
