@@ -7,6 +7,8 @@
 #include "winapi/gdi32/Text.h"
 #include "winapi/gdi32/SystemLook.h"
 
+#include <fribidi.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -66,9 +68,28 @@ std::u16string expandTabs(const std::u16string& s, int spacesPerTab) {
   return out;
 }
 
-// Cuts a line to fit maxWidth with "..." at its end.
+// Whether the last letter of a text (its last character of a strong direction) belongs to a
+// right-to-left script; false for a text without letters.
+bool endsRightToLeft(const std::u16string& s) {
+  for (size_t i = s.size(); i-- > 0;) {
+    char32_t c = s[i];
+    if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF) {
+      --i;
+      c = 0x10000 + ((static_cast<char32_t>(s[i]) - 0xD800) << 10) + (c - 0xDC00);
+    }
+    FriBidiCharType type = fribidi_get_bidi_type(c);
+    if (FRIBIDI_IS_STRONG(type)) return FRIBIDI_IS_RTL(type);
+  }
+  return false;
+}
+
+// Cuts a line to fit maxWidth with "..." at the end of what it keeps, in reading order: after a
+// right-to-left letter the dots stand at its left, between two right-to-left marks that give
+// them that letter's direction (a line is ordered as a left-to-right paragraph, which would put
+// them at the far right, where a right-to-left reader begins).
 void addEllipsis(RealizedFont& font, Line& line, int maxWidth) {
   static const std::u16string kDots = u"...";
+  static const std::u16string kRightToLeftDots = u"\u200F...\u200F";
   int dots = font.width(kDots.data(), 3);
   std::vector<int> w = widthsOf(font, line.text);
   size_t keep = 0;
@@ -80,7 +101,17 @@ void addEllipsis(RealizedFont& font, Line& line, int maxWidth) {
   // A character is kept or dropped whole: the units after a cluster's first (a surrogate pair's
   // second, a letter's marks) measure 0, and the cut goes back to the cluster's start.
   while (keep > 0 && keep < line.text.size() && w[keep] == 0) --keep;
-  line.text = line.text.substr(0, keep) + kDots;
+  std::u16string cut;
+  while (true) {
+    std::u16string kept = line.text.substr(0, keep);
+    cut = kept + (endsRightToLeft(kept) ? kRightToLeftDots : kDots);
+    // Joined letters take other shapes at the cut than inside the whole text, and may need a
+    // little more room than their share of it.
+    if (keep == 0 || font.width(cut.data(), static_cast<int>(cut.size())) <= maxWidth) break;
+    --keep;
+    while (keep > 0 && w[keep] == 0) --keep;
+  }
+  line.text = std::move(cut);
   if (line.prefix >= static_cast<int>(keep)) line.prefix = -1;
   line.width = font.width(line.text.data(), static_cast<int>(line.text.size()));
 }
