@@ -1,6 +1,7 @@
 // The main window in the user's language: every script shows its own letters (pictures of the
 // window in seven of them for people to look at), no text is cut through a letter in either
-// view, and the effect chosen in one language is still chosen after a restart in another.
+// view, a change of language gives the window the size a start in that language gives, and the
+// effect chosen in one language is still chosen after a restart in another.
 #include "app/dialogs/effect/EffectTable.h"
 #include "app/tests/TextRuns.h"
 #include "app/tests/e2e/EndToEnd.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumetra::e2e {
@@ -241,6 +243,30 @@ TEST_F(Languages, ALanguageChosenInTheLargeViewGivesItsLongerTextsRoom) {
     switchTo(language);
     expectNothingCut(utf8Of(language));
   }
+}
+
+TEST_F(Languages, ALanguageChangeGivesTheWindowTheSizeAStartInThatLanguageGives) {
+  auto sizeOf = [this] {
+    RECT r{};
+    ::GetWindowRect(frame(), &r);
+    return std::make_pair(r.right - r.left, r.bottom - r.top);
+  };
+  start();
+  const auto english = sizeOf();
+  // The Japanese drop hint is one word that needs a wider window than English's.
+  switchTo(u"Japanese");
+  const auto japanese = sizeOf();
+  EXPECT_GT(japanese.first, english.first);
+  expectNothingCut("ja after the change");
+  EXPECT_EQ(m_app.close(), FALSE);
+  start();
+  EXPECT_EQ(sizeOf(), japanese) << "a start in Japanese";
+  // Back in English the window is English's again, now and at the next start.
+  switchTo(u"English");
+  EXPECT_EQ(sizeOf(), english);
+  EXPECT_EQ(m_app.close(), FALSE);
+  start();
+  EXPECT_EQ(sizeOf(), english) << "a start in English";
 }
 
 TEST_F(Languages, TheEffectChosenInEnglishIsStillChosenAfterARestartInGerman) {
