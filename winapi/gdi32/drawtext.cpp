@@ -201,11 +201,23 @@ int drawText(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format, int 
   if (!font) return 0;
   int n = textUnits(text, count);
   const TEXTMETRICW& tm = font->metrics();
-  int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   int maxWidth = rect->right - rect->left;
   int tabSpaces = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : tabLength;
   if (tabSpaces <= 0) tabSpaces = 8;
   std::vector<Line> lines = layout(*font, text != nullptr ? text : u"", n, format, maxWidth, tabSpaces);
+  // Lines are as high as the ink of their glyphs reaches: the marks of a fallback face (the dots
+  // below Arabic letters) may reach beyond the font's ascent and descent, and a line of the
+  // font's height would cut them off. `drop` moves the baseline down by what reaches above.
+  int above = tm.tmAscent, below = tm.tmDescent;
+  for (const Line& l : lines) {
+    int up = 0, down = 0;
+    font->inkExtent(l.text.data(), static_cast<int>(l.text.size()), &up, &down);
+    above = std::max(above, up);
+    below = std::max(below, down);
+  }
+  const int drop = above - tm.tmAscent;
+  int lineHeight =
+      tm.tmHeight + drop + (below - tm.tmDescent) + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   int height = lineHeight * static_cast<int>(lines.size());
   int widest = 0;
   for (const Line& l : lines) widest = std::max(widest, l.width);
@@ -229,13 +241,13 @@ int drawText(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format, int 
     if (format & DT_CENTER) x = rect->left + (maxWidth - line.width) / 2;
     if (format & DT_RIGHT) x = rect->right - line.width;
     if (!(format & DT_PREFIXONLY)) {
-      drawTextRun(handle, *dc, *font, dc->toX(x), dc->toY(y), line.text.data(), static_cast<int>(line.text.size()),
-                  nullptr, (format & DT_NOCLIP) ? nullptr : &clip, opaque);
+      drawTextRun(handle, *dc, *font, dc->toX(x), dc->toY(y + drop), line.text.data(),
+                  static_cast<int>(line.text.size()), nullptr, (format & DT_NOCLIP) ? nullptr : &clip, opaque);
     }
     if (line.prefix >= 0 && !(format & DT_HIDEPREFIX)) {
       std::vector<int> w = widthsOf(*font, line.text);
       int ux = x + sum(w, 0, static_cast<size_t>(line.prefix));
-      int uy = y + tm.tmAscent + font->underlinePosition();
+      int uy = y + drop + tm.tmAscent + font->underlinePosition();
       RECT bar = dc->toTarget(RECT{ux, uy, ux + w[static_cast<size_t>(line.prefix)], uy + 1});
       if (!(format & DT_NOCLIP)) IntersectRect(&bar, &bar, &clip);
       fillTargetRect(*dc, bar, pixelOf(dc->textColor));

@@ -349,6 +349,31 @@ TEST_F(Scripts, AnEllipsisEndsWhatAShortenedTextKeepsInItsReadingOrder) {
   }
 }
 
+TEST_F(Scripts, ALineIsAsHighAsTheMarksOfItsFallbackFacesReach) {
+  const TEXTMETRICW tm = [&] {
+    TEXTMETRICW m{};
+    GetTextMetricsW(canvas.dc(), &m);
+    return m;
+  }();
+  // The hamza below an alef and the dots below Arabic letters reach below the dialog face's
+  // descent; Latin text keeps the face's own line.
+  const std::u16string texts[] = {u"الإصدار", u"برنامج مجاني", u"Version 1.00"};
+  for (const std::u16string& text : texts) {
+    RECT calc{0, 0, 400, 0};
+    DrawTextW(canvas.dc(), text.data(), -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    g_runs.clear();
+    RECT r{10, 10, 10 + calc.right, 10 + calc.bottom};
+    DrawTextW(canvas.dc(), text.data(), -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    ASSERT_EQ(g_runs.size(), 1u);
+    const RECT& ink = g_runs[0].ink;
+    EXPECT_GE(ink.top, r.top) << utf8(text);
+    EXPECT_LE(ink.bottom, r.bottom) << utf8(text) << ": measured " << calc.bottom << " high";
+    if (text[0] == u'V') {
+      EXPECT_EQ(calc.bottom, tm.tmHeight);
+    }
+  }
+}
+
 TEST(ScriptsThreads, WindowsOnTwoThreadsShareAFontsFallbacksAndShapedTexts) {
   // Each window runs on a UI thread of its own, and fonts of one description are shared: two
   // threads lay out and draw right-to-left, CJK and Thai texts at once, each as it would alone.
