@@ -1,15 +1,20 @@
 // The main window in the user's language: every script shows its own letters (pictures of the
 // window in seven of them for people to look at), no text is cut through a letter in either
-// view, a change of language gives the window the size a start in that language gives, and the
-// effect chosen in one language is still chosen after a restart in another.
+// view, a change of language gives the window the size a start in that language gives, the
+// About window shows the marks of Arabic letters whole, and the effect chosen in one language is
+// still chosen after a restart in another.
 #include "app/dialogs/effect/EffectTable.h"
 #include "app/tests/TextRuns.h"
 #include "app/tests/e2e/EndToEnd.h"
+#include "gui/dialogs/About3.h"
+#include "gui/win/Button.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +54,31 @@ BOOL CALLBACK collectSpilled(HWND child, LPARAM param) {
         "\"" + utf8Of(text) + "\" from " + std::to_string(own.left) + " to " +
         std::to_string(own.right) + " in " + std::to_string(room.left) + " to " +
         std::to_string(room.right));
+  }
+  return TRUE;
+}
+
+// Adds a shown child window whose top or bottom reaches past its parent's (so its parent cuts
+// what it draws there) to the list in `param`, with its text.
+BOOL CALLBACK collectCutOff(HWND child, LPARAM param) {
+  HWND parent = ::GetParent(child);
+  if (!::IsWindowVisible(child) || parent == nullptr) {
+    return TRUE;
+  }
+  RECT own{};
+  RECT room{};
+  ::GetWindowRect(child, &own);
+  ::GetClientRect(parent, &room);
+  ::MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&room), 2);
+  // A parent of no height is a box hidden by its layout: nothing of it shows.
+  if (room.bottom > room.top && own.bottom > own.top &&
+      (own.top < room.top || own.bottom > room.bottom)) {
+    WCHAR text[128] = {};
+    ::GetWindowTextW(child, text, 128);
+    reinterpret_cast<std::vector<std::string>*>(param)->push_back(
+        "\"" + utf8Of(text) + "\" from " + std::to_string(own.top) + " to " +
+        std::to_string(own.bottom) + " in " + std::to_string(room.top) + " to " +
+        std::to_string(room.bottom));
   }
   return TRUE;
 }
@@ -267,6 +297,47 @@ TEST_F(Languages, ALanguageChangeGivesTheWindowTheSizeAStartInThatLanguageGives)
   EXPECT_EQ(m_app.close(), FALSE);
   start();
   EXPECT_EQ(sizeOf(), english) << "a start in English";
+}
+
+TEST_F(Languages, TheAboutWindowShowsTheMarksAboveAndBelowArabicLetters) {
+  start();
+  switchTo(u"Arabic");
+  choose(kAboutEntry, Dialog::kCommandAbout);
+  s::gui::dialogs::About3* about = dialog()->getAboutWindow();
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(
+      waitFor([&] { return about->getWindow() != nullptr && about->getWindow()->isVisible(); }));
+  HWND aboutFrame = about->getWindow()->getHandle();
+  TextRuns runs;
+  ::EnumChildWindows(aboutFrame, invalidateChild, 0);
+  ::RedrawWindow(aboutFrame, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  // The rows' captions and the licence's name (the program's title text id and 50): the hamza
+  // below the alef of "الإصدار", the dots below the letters of "برنامج مجاني".
+  const std::u16string rows[] = {text(400010), text(400020), text(400050), text(500050)};
+  std::vector<DrawnText> drawn;
+  EXPECT_TRUE(waitFor([&] {
+    m_app.settle();
+    drawn = runs.taken();
+    return std::all_of(std::begin(rows), std::end(rows), [&](const std::u16string& row) {
+      return std::any_of(drawn.begin(), drawn.end(),
+                         [&](const DrawnText& run) { return run.text == row; });
+    });
+  })) << "the rows paint";
+  // Each text is drawn whole into its label, and each label shows whole in its row.
+  for (const DrawnText& run : drawn) {
+    if (std::find(std::begin(rows), std::end(rows), run.text) != std::end(rows)) {
+      EXPECT_TRUE(TextRuns::wholeHeight(run))
+          << "\"" << utf8Of(run.text) << "\" inks rows " << run.ink.top << " to " << run.ink.bottom
+          << ", drawn in " << run.clip.top << " to " << run.clip.bottom;
+    }
+  }
+  std::vector<std::string> cut;
+  ::EnumChildWindows(aboutFrame, collectCutOff, reinterpret_cast<LPARAM>(&cut));
+  for (const std::string& child : cut) {
+    ADD_FAILURE() << child;
+  }
+  lumetra::apptest::clickOn(about->getCloseButton()->GetSafeHwnd());
+  EXPECT_TRUE(waitFor([&] { return ::IsWindowVisible(aboutFrame) == FALSE; }));
 }
 
 TEST_F(Languages, TheEffectChosenInEnglishIsStillChosenAfterARestartInGerman) {
