@@ -109,7 +109,7 @@ set(LUMETRA_TEST_HOME ${CMAKE_BINARY_DIR}/test-home)
 
 # The window managers the X11 tests also run under (testlib/WindowManager.h knows how to start
 # each); script/bootstrap installs them.
-set(LUMETRA_TEST_WINDOW_MANAGERS openbox jwm xfwm4 CACHE STRING
+set(LUMETRA_TEST_WINDOW_MANAGERS openbox jwm xfwm4 mutter kwin CACHE STRING
     "Window managers the x11 tests run under besides a bare X server")
 
 # Under clang, the GoogleTest and GoogleMock headers are parsed once for every test program of the
@@ -179,7 +179,7 @@ function(lumetra_add_test name)
   # Each has a server of its own, but they run one at a time per lane, so at most one of them per
   # lane competes for the CPU with the others' servers and clients. A lane is a window manager
   # (or the bare server) and a kind of test program: the layer's own, or the toolkit's and the
-  # application's (X11_LANE), two lanes per server variant and eight in all (four under a
+  # application's (X11_LANE), two lanes per server variant and twelve in all (six under a
   # sanitizer, below).
   # Their lanes are the longest chains of a test run, so CTest starts them first.
   set(lock "")

@@ -6,11 +6,12 @@
 
 namespace lumetra::testlib {
 
-/// The window manager that LUMETRA_TEST_WM names ("openbox", "jwm" or "xfwm4"; the test wrapper
-/// sets it from a `--window-manager=NAME` argument, as CTest's runs of the x11 tests under each
-/// manager give it), started on the test process's Xvfb (testlib/Xvfb.h) with the settings a new
-/// user has, and ended with the test process. xfwm4 gets a session bus of its own for its
-/// settings daemon.
+/// The window manager that LUMETRA_TEST_WM names ("openbox", "jwm", "xfwm4", "mutter" or "kwin";
+/// the test wrapper sets it from a `--window-manager=NAME` argument, as CTest's runs of the x11
+/// tests under each manager give it), started on the test process's Xvfb (testlib/Xvfb.h) with the
+/// settings a new user has, and ended with the test process. xfwm4 gets a session bus of its own
+/// for its settings daemon; mutter (on X11) and KWin (on X11, without compositing) get a session
+/// bus and a home folder of their own, removed as the process ends.
 class WindowManager {
  public:
   /// Starts the chosen manager once Xvfb runs and waits until it manages the screen (a window

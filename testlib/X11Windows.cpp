@@ -93,4 +93,34 @@ bool isMapped(Display* display, ::Window w) {
   return 0;
 }
 
+ScreenBox visibleFrame(Display* display, ::Window w) {
+  QuietErrors quiet(display);
+  ::Window root = 0, child = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display, w, &root, &x, &y, &width, &height, &border, &depth) ||
+      !XTranslateCoordinates(display, w, root, 0, 0, &x, &y, &child)) {
+    return {};
+  }
+  // The translation gives the inside corner; the border lies around it.
+  ScreenBox box{x - static_cast<int>(border), y - static_cast<int>(border),
+                x + static_cast<int>(width + border), y + static_cast<int>(height + border)};
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, w, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32 && count == 4) {
+    // left, right, top, bottom
+    const long* extents = reinterpret_cast<const long*>(data);
+    box.left -= static_cast<int>(extents[0]);
+    box.right += static_cast<int>(extents[1]);
+    box.top -= static_cast<int>(extents[2]);
+    box.bottom += static_cast<int>(extents[3]);
+  }
+  if (data != nullptr) XFree(data);
+  return box;
+}
+
 }  // namespace lumetra::testlib

@@ -22,4 +22,15 @@ bool isMapped(Display* display, ::Window w);
 /// is gone.
 ::Window frameOf(Display* display, ::Window w);
 
+/// A rectangle of the screen, in root coordinates; right and bottom lie just outside it.
+struct ScreenBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+/// What the user sees of `w` on the screen: the window (its X border included) with the frame its
+/// manager draws around it, as the manager gives that frame in _NET_FRAME_EXTENTS; the window
+/// alone without a manager. The frame window's own geometry is not that: mutter's frame takes in
+/// invisible borders for the pointer to grab for a resize. All zero when `w` is gone.
+ScreenBox visibleFrame(Display* display, ::Window w);
+
 }  // namespace lumetra::testlib

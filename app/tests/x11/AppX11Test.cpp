@@ -187,17 +187,8 @@ class Viewer {
 
   /// The rectangle a window covers on the screen, the window manager's frame included.
   RECT framePlace(::Window w) const {
-    const ::Window frame = lumetra::testlib::frameOf(m_display, w);
-    ::Window root;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (frame == 0 ||
-        !XGetGeometry(m_display, frame, &root, &x, &y, &width, &height, &border, &depth)) {
-      return RECT{0, 0, 0, 0};
-    }
-    // A frame's X border lies outside the size the server gives.
-    return RECT{x, y, x + static_cast<LONG>(width + 2 * border),
-                y + static_cast<LONG>(height + 2 * border)};
+    const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(m_display, w);
+    return RECT{box.left, box.top, box.right, box.bottom};
   }
 
   /// The desktop's work area (_NET_WORKAREA of the first desktop), or the screen without one.

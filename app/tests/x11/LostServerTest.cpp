@@ -67,7 +67,8 @@ class Client {
   /// The viewable windows titled `title` whose _NET_WM_PID is `pid`.
   std::vector<::Window> windowsOf(pid_t pid, const std::string& title) const {
     std::vector<::Window> found;
-    collect(DefaultRootWindow(m_display), pid, title, 2, found);
+    // A manager's frame holds the window itself (openbox, mutter) or through a wrapper (KWin).
+    collect(DefaultRootWindow(m_display), pid, title, 3, found);
     return found;
   }
 

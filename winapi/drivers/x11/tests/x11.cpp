@@ -321,12 +321,8 @@ TEST_F(X11, AWindowTheManagerPlacedKeepsItsCornerWhenShownAgain) {
   Window shown = 0;
   ASSERT_TRUE(pumpUntil([&] { return (shown = findNative("Placed by the manager")) != 0; }));
   const auto frame = [&] {
-    Window root;
-    int x = 0, y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    const Window f = lumetra::testlib::frameOf(viewer, shown);
-    if (f == 0 || !XGetGeometry(viewer, f, &root, &x, &y, &width, &height, &border, &depth)) return RECT{};
-    return RECT{x, y, x + static_cast<LONG>(width), y + static_cast<LONG>(height)};
+    const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(viewer, shown);
+    return RECT{box.left, box.top, box.right, box.bottom};
   };
   // The layer takes the manager's place once its own first request has had its time.
   RECT first{}, r{};
@@ -469,19 +465,31 @@ TEST_F(X11, WindowStatesFollowTheWindowManagerAndStayWhenTheProgramSetsThem) {
     EXPECT_TRUE(pumpUntil([&] { return !IsIconic(top); }));
     return;
   }
-  // The viewer plays a taskbar: it asks the manager to minimise the window, then to activate it.
-  XIconifyWindow(viewer, native, DefaultScreen(viewer));
+  // The viewer plays a taskbar: it asks the manager to minimise a window it lists, then to activate it. The fixture's
+  // popup is not listed: it is a utility window, which mutter and KWin offer no minimise for.
+  // It is shown without activation: the layer asks for an activation again once a window it activated is mapped, and
+  // the manager would take that late request as one to bring the window back.
+  HWND listed = CreateWindowExW(WS_EX_APPWINDOW, u"X11Test", u"Listed test", WS_POPUP, 150, 120, 200, 150, nullptr,
+                                nullptr, nullptr, nullptr);
+  ShowWindow(listed, SW_SHOWNOACTIVATE);
+  Window listedNative = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    listedNative = findNative("Listed test");
+    return listedNative != 0 && lumetra::testlib::isManaged(viewer, listedNative);
+  }));
+  XIconifyWindow(viewer, listedNative, DefaultScreen(viewer));
   XFlush(viewer);
-  EXPECT_TRUE(pumpUntil([&] { return IsIconic(top) != FALSE; })) << "minimised by " << WindowManager::name();
+  EXPECT_TRUE(pumpUntil([&] { return IsIconic(listed) != FALSE; })) << "minimised by " << WindowManager::name();
   XEvent activate{};
   activate.xclient.type = ClientMessage;
-  activate.xclient.window = native;
+  activate.xclient.window = listedNative;
   activate.xclient.message_type = XInternAtom(viewer, "_NET_ACTIVE_WINDOW", False);
   activate.xclient.format = 32;
   activate.xclient.data.l[0] = 2;  // from a pager or taskbar
   XSendEvent(viewer, DefaultRootWindow(viewer), False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
   XFlush(viewer);
-  EXPECT_TRUE(pumpUntil([&] { return !IsIconic(top); })) << "restored by " << WindowManager::name();
+  EXPECT_TRUE(pumpUntil([&] { return !IsIconic(listed); })) << "restored by " << WindowManager::name();
+  DestroyWindow(listed);
 }
 
 TEST_F(X11, PaintedPixelsReachTheScreen) {
@@ -1027,13 +1035,10 @@ LRESULT CALLBACK framedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// The rectangle a window covers with its manager's frame (X border included).
+// The rectangle a window covers on the screen with its manager's frame.
 RECT framePlace(Display* viewer, Window w) {
-  Window frame = lumetra::testlib::frameOf(viewer, w), root;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (frame == 0 || !XGetGeometry(viewer, frame, &root, &x, &y, &width, &height, &border, &depth)) return RECT{};
-  return RECT{x, y, x + static_cast<LONG>(width + 2 * border), y + static_cast<LONG>(height + 2 * border)};
+  const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(viewer, w);
+  return RECT{box.left, box.top, box.right, box.bottom};
 }
 
 Window clientNamed(Display* viewer, const char* title) {
