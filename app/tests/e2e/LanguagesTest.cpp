@@ -6,7 +6,6 @@
 #include "app/dialogs/effect/EffectTable.h"
 #include "app/tests/TextRuns.h"
 #include "app/tests/e2e/EndToEnd.h"
-#include "gui/dialogs/About3.h"
 #include "gui/win/Button.h"
 
 #include <windows.h>
@@ -33,34 +32,16 @@ BOOL CALLBACK invalidateChild(HWND child, LPARAM) {
   return TRUE;
 }
 
-// Adds a shown child window that reaches past its parent's sides (so its parent cuts what it
-// draws) to the list in `param`, with its text.
-BOOL CALLBACK collectSpilled(HWND child, LPARAM param) {
-  HWND parent = ::GetParent(child);
-  if (!::IsWindowVisible(child) || parent == nullptr) {
-    return TRUE;
-  }
-  RECT own{};
-  RECT room{};
-  ::GetWindowRect(child, &own);
-  ::GetClientRect(parent, &room);
-  ::MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&room), 2);
-  // A parent of no width is a box hidden by its layout: nothing of it shows.
-  if (room.right > room.left && own.right > own.left &&
-      (own.left < room.left || own.right > room.right)) {
-    WCHAR text[128] = {};
-    ::GetWindowTextW(child, text, 128);
-    reinterpret_cast<std::vector<std::string>*>(param)->push_back(
-        "\"" + utf8Of(text) + "\" from " + std::to_string(own.left) + " to " +
-        std::to_string(own.right) + " in " + std::to_string(room.left) + " to " +
-        std::to_string(room.right));
-  }
-  return TRUE;
-}
+/// The shown children that reach past their parent's sides (`across`) or past its top or bottom,
+/// so that their parent cuts what they draw there, each with its text and places.
+struct CutChildren {
+  bool across = true;
+  std::vector<std::string> found;
+};
 
-// Adds a shown child window whose top or bottom reaches past its parent's (so its parent cuts
-// what it draws there) to the list in `param`, with its text.
-BOOL CALLBACK collectCutOff(HWND child, LPARAM param) {
+// Adds `child` to the CutChildren in `param` when its parent cuts it.
+BOOL CALLBACK collectCut(HWND child, LPARAM param) {
+  auto* cut = reinterpret_cast<CutChildren*>(param);
   HWND parent = ::GetParent(child);
   if (!::IsWindowVisible(child) || parent == nullptr) {
     return TRUE;
@@ -70,15 +51,17 @@ BOOL CALLBACK collectCutOff(HWND child, LPARAM param) {
   ::GetWindowRect(child, &own);
   ::GetClientRect(parent, &room);
   ::MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&room), 2);
-  // A parent of no height is a box hidden by its layout: nothing of it shows.
-  if (room.bottom > room.top && own.bottom > own.top &&
-      (own.top < room.top || own.bottom > room.bottom)) {
+  const LONG from = cut->across ? own.left : own.top;
+  const LONG to = cut->across ? own.right : own.bottom;
+  const LONG roomFrom = cut->across ? room.left : room.top;
+  const LONG roomTo = cut->across ? room.right : room.bottom;
+  // A parent of no width or height is a box hidden by its layout: nothing of it shows.
+  if (roomTo > roomFrom && to > from && (from < roomFrom || to > roomTo)) {
     WCHAR text[128] = {};
     ::GetWindowTextW(child, text, 128);
-    reinterpret_cast<std::vector<std::string>*>(param)->push_back(
-        "\"" + utf8Of(text) + "\" from " + std::to_string(own.top) + " to " +
-        std::to_string(own.bottom) + " in " + std::to_string(room.top) + " to " +
-        std::to_string(room.bottom));
+    cut->found.push_back("\"" + utf8Of(text) + "\" from " + std::to_string(from) + " to " +
+                         std::to_string(to) + " in " + std::to_string(roomFrom) + " to " +
+                         std::to_string(roomTo));
   }
   return TRUE;
 }
@@ -108,9 +91,9 @@ class Languages : public EndToEnd {
   /// Checks that the window shows every text whole: no run of text reaches past the rectangle
   /// it is drawn in, and no shown child reaches past its parent. `where` names the case.
   void expectNothingCut(const std::string& where) {
-    std::vector<std::string> spilled;
-    ::EnumChildWindows(frame(), collectSpilled, reinterpret_cast<LPARAM>(&spilled));
-    for (const std::string& child : spilled) {
+    CutChildren spilled;
+    ::EnumChildWindows(frame(), collectCut, reinterpret_cast<LPARAM>(&spilled));
+    for (const std::string& child : spilled.found) {
       ADD_FAILURE() << where << ": " << child;
     }
     for (const DrawnText& run : repaintedTexts()) {
@@ -302,11 +285,8 @@ TEST_F(Languages, ALanguageChangeGivesTheWindowTheSizeAStartInThatLanguageGives)
 TEST_F(Languages, TheAboutWindowShowsTheMarksAboveAndBelowArabicLetters) {
   start();
   switchTo(u"Arabic");
-  choose(kAboutEntry, Dialog::kCommandAbout);
-  s::gui::dialogs::About3* about = dialog()->getAboutWindow();
+  s::gui::dialogs::About3* about = openAboutWindow();
   ASSERT_NE(about, nullptr);
-  ASSERT_TRUE(
-      waitFor([&] { return about->getWindow() != nullptr && about->getWindow()->isVisible(); }));
   HWND aboutFrame = about->getWindow()->getHandle();
   TextRuns runs;
   ::EnumChildWindows(aboutFrame, invalidateChild, 0);
@@ -331,9 +311,9 @@ TEST_F(Languages, TheAboutWindowShowsTheMarksAboveAndBelowArabicLetters) {
           << ", drawn in " << run.clip.top << " to " << run.clip.bottom;
     }
   }
-  std::vector<std::string> cut;
-  ::EnumChildWindows(aboutFrame, collectCutOff, reinterpret_cast<LPARAM>(&cut));
-  for (const std::string& child : cut) {
+  CutChildren cut{false, {}};
+  ::EnumChildWindows(aboutFrame, collectCut, reinterpret_cast<LPARAM>(&cut));
+  for (const std::string& child : cut.found) {
     ADD_FAILURE() << child;
   }
   lumetra::apptest::clickOn(about->getCloseButton()->GetSafeHwnd());

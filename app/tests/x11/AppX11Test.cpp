@@ -398,6 +398,13 @@ class AppX11 : public ::testing::Test {
   /// The program's output goes to the test's own: a pipe no one drains could stop it.
   ChildProcess start() { return ChildProcess({m_program}, m_environment); }
 
+  /// Starts the program and waits for its main window: `window` once it shows, else 0.
+  ChildProcess startWithWindow(::Window* window) {
+    ChildProcess program = start();
+    *window = program.started() ? mainWindow() : 0;
+    return program;
+  }
+
   /// The main window of a started copy, once it shows.
   ::Window mainWindow() {
     ::Window window = 0;
@@ -839,9 +846,8 @@ TEST_F(AppX11, StartedAgainAndAgainTheWindowComesBackAtTheSizeItClosedAt) {
   // frame around the size the program gave.
   std::vector<RECT> shown;
   for (int round = 0; round < 3; ++round) {
-    ChildProcess program = start();
-    ASSERT_TRUE(program.started());
-    const ::Window window = mainWindow();
+    ::Window window = 0;
+    ChildProcess program = startWithWindow(&window);
     ASSERT_NE(window, 0u) << "start " << round << " shows no window";
     shown.push_back(settledPlace(window));
     // As a user keeps it open for a while: the program takes a frame the manager put around
@@ -919,9 +925,8 @@ TEST_F(AppX11, OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing) {
   }
   seed(u"Language", u"", u"English");
   ASSERT_NO_FATAL_FAILURE(installProgram());
-  ChildProcess program = start();
-  ASSERT_TRUE(program.started());
-  const ::Window window = mainWindow();
+  ::Window window = 0;
+  ChildProcess program = startWithWindow(&window);
   ASSERT_NE(window, 0u) << "no window titled " << kTitle;
   // In the middle of the screen, where openbox puts a first start: the Language menu (40 rows,
   // taller than the room above or below its title) is moved over the title.
