@@ -944,6 +944,18 @@ TEST_F(AppX11, OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing) {
     return entries.size() == 4;
   })) << entries.size()
       << " entries in the menu bar";
+  // The click goes to the active window, as a user's does: a manager that activates the window
+  // after the menu opened would close it again.
+  const std::string active = viewer.property(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  if (!active.empty()) {
+    EXPECT_TRUE(waitFor([&] {
+      const std::string now =
+          viewer.property(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+      return now.size() >= sizeof(long) &&
+             *reinterpret_cast<const long*>(now.data()) == static_cast<long>(window);
+    })) << "the window is active under "
+        << desktopName();
+  }
   const int titleX = (entries[2].first + entries[2].second) / 2;
   const POINT title = viewer.toScreen(window, titleX, 10);
   viewer.click(window, titleX, 10, Button1);
