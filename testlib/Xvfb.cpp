@@ -21,6 +21,7 @@ pid_t s_pid = 0;
 std::string s_display;
 std::string s_reason = "Xvfb was not started";
 std::once_flag s_once;
+std::string s_screen = "1024x768x24";
 
 // The process the lock file of display NUMBER names, or 0: the server writes its pid there as text.
 pid_t lockHolder(const std::string& number) {
@@ -42,7 +43,7 @@ void launch() {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-noreset",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", s_screen.c_str(), "-noreset",
            "-nolisten", "tcp", static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -88,6 +89,10 @@ void launch() {
   setenv("LUMETRA_DISPLAY", "x11", 1);
 }
 }  // namespace
+
+void Xvfb::setScreenSize(int width, int height) {
+  s_screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+}
 
 bool Xvfb::start() {
   std::call_once(s_once, launch);

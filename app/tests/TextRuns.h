@@ -17,6 +17,7 @@ struct DrawnText {
   RECT box;
   RECT clip;
   int missingUnit;  // the first unit drawn as the missing-glyph box, or -1
+  RECT ink;         // what its glyphs ink, marks reaching beyond the font's cell included
 };
 
 /// Records the text runs drawn while it lives; one recorder at a time.
@@ -47,6 +48,15 @@ class TextRuns {
     }
     return run.box.left >= run.clip.left - 1 && run.box.right <= run.clip.right + 1;
   }
+  /// Whether a run shows its full height: every row its glyphs ink lies inside the rectangle it
+  /// was clipped to (the marks above and below letters included), or nothing of it shows.
+  static bool wholeHeight(const DrawnText& run) {
+    if (run.clip.right <= run.clip.left || run.clip.bottom <= run.clip.top ||
+        run.ink.bottom <= run.clip.top || run.ink.top >= run.clip.bottom) {
+      return true;
+    }
+    return run.ink.top >= run.clip.top && run.ink.bottom <= run.clip.bottom;
+  }
 
  private:
   static std::mutex& lock() {
@@ -61,7 +71,7 @@ class TextRuns {
     std::lock_guard<std::mutex> guard(lock());
     runs().push_back(DrawnText{::WindowFromDC(run.dc),
                                std::u16string(run.text, static_cast<size_t>(run.count)), run.box,
-                               run.clip, run.missingUnit});
+                               run.clip, run.missingUnit, run.ink});
   }
 
   winapi::seam::TextRunObserver m_previous = nullptr;

@@ -111,7 +111,9 @@ bool About3::open(IWindow* ownerWindow) {
   win::Box* panel = win::makeBox(1, 100, -1, 1, 0, 0, 0, 0, 0);
   panel->setBackgroundWhite(false);
   panel->add(win::makeImage(100, app::appHooks().decodeSkinImage1(appBase)));
-  win::Box* titleRow = win::makeBox(0, -1, -1, 1, 1, 0, 0, 7 * s, 7 * s);
+  // The rows' insets are at their sides: above and below they would leave a text less room
+  // than its line, and cut off what reaches below the baseline (the dots under Arabic letters).
+  win::Box* titleRow = win::makeBox(0, -1, -1, 1, 1, 0, 0, 7 * s, 0);
   titleRow->setFixedHeight(22 * s, false);
   titleRow->add(
       win::makeImageSized(16 * s, 16 * s, app::appHooks().getIconImage(appBase, iconSizeFor(s))));
@@ -123,7 +125,7 @@ bool About3::open(IWindow* ownerWindow) {
   const int32_t captions[4] = {400010, 400020, 400050, 400080};
   const int32_t values[4] = {titleId + 10, titleId + 20, titleId + 50, kMakerAddressTextId};
   for (int32_t i = 0; i < 4; ++i) {
-    win::Box* row = win::makeBox(0, -1, -1, 0, 1, 0, 0, 7 * s, 7 * s);
+    win::Box* row = win::makeBox(0, -1, -1, 0, 1, 0, 0, 7 * s, 0);
     row->setFixedHeight(20 * s, false);
     // The captions line up in a column of their own width.
     win::Box* caption = win::makeBox(0, -1, -1, 0, 1, 0, 0, 0, 0);

@@ -823,6 +823,32 @@ int RealizedFont::width(const char16_t* text, int count) {
   return total;
 }
 
+void RealizedFont::inkExtent(const char16_t* text, int count, int* above, int* below) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  int up = m_metrics.tmAscent, down = m_metrics.tmDescent;
+  // The face's own glyphs are its metrics' business, as the system's text calls hold them to;
+  // only those of the fallback faces may reach further.
+  auto reach = [&](int face, const Glyph& g, int raised) {
+    if (face == 0 || g.height == 0) return;
+    up = std::max(up, g.top + raised);
+    down = std::max(down, g.height - g.top - raised);
+  };
+  if (!simpleLocked(text, count)) {
+    for (const auto& g : shapeLocked(text, count)->glyphs) reach(g.face, *g.glyph, g.y);
+  } else {
+    int lang = -1;
+    for (int i = 0; i < count;) {
+      int units = 1;
+      char32_t c = codePointAt(text, count, i, &units);
+      const Slot& slot = resolveLocked(c, text, count, lang);
+      reach(slot.face, *slot.glyph, 0);
+      i += units;
+    }
+  }
+  *above = up;
+  *below = down;
+}
+
 std::vector<int> RealizedFont::missingUnits(const char16_t* text, int count) {
   std::lock_guard<std::mutex> guard(m_lock);
   std::vector<int> missing;
@@ -867,9 +893,15 @@ void RealizedFont::draw(PixelBuffer& target, const Region& clip, int x, int base
   int pen = x;
   int missing = -1;
   RECT box{x, baseline - m_metrics.tmAscent, x, baseline + m_metrics.tmDescent};
-  auto extend = [&box](const Glyph& g, int gx, int origin) {
+  // The glyphs' own rows count too: a fallback face's marks may reach beyond the cell, and the
+  // pixels they ink must be presented with the rest.
+  auto extend = [&box](const Glyph& g, int gx, int origin, int gy) {
     box.left = std::min<LONG>(box.left, gx);
     box.right = std::max<LONG>(box.right, std::max(gx + g.width, origin + g.advance));
+    if (g.height > 0) {
+      box.top = std::min<LONG>(box.top, gy);
+      box.bottom = std::max<LONG>(box.bottom, gy + g.height);
+    }
   };
   if (dx == nullptr && !simpleLocked(text, count)) {
     auto shaped = shapeLocked(text, count);
@@ -877,7 +909,7 @@ void RealizedFont::draw(PixelBuffer& target, const Region& clip, int x, int base
       int origin = x + g.x;
       int gx = origin + g.glyph->left;
       paintGlyph(target, clip, *g.glyph, gx, baseline - g.y - g.glyph->top, color);
-      extend(*g.glyph, gx, origin);
+      extend(*g.glyph, gx, origin, baseline - g.y - g.glyph->top);
     }
     pen = x + shaped->width;
     if (!shaped->missing.empty()) missing = shaped->missing.front();
@@ -891,7 +923,7 @@ void RealizedFont::draw(PixelBuffer& target, const Region& clip, int x, int base
       const Glyph& g = *s->glyph;
       int gx = pen + g.left;
       paintGlyph(target, clip, g, gx, baseline - g.top, color);
-      extend(g, gx, pen);
+      extend(g, gx, pen, baseline - g.top);
       pen += dx != nullptr ? dx[i] + (units == 2 ? dx[i + 1] : 0) : g.advance;
       i += units;
     }

@@ -74,6 +74,10 @@ class RealizedFont {
   /// missingUnit, when given, receives the first unit drawn as the missing-glyph box, or -1.
   void draw(PixelBuffer& target, const Region& clip, int x, int baseline, const char16_t* text, int count,
             const int* dx, uint32_t color, RECT* touched, int* missingUnit = nullptr);
+  /// How far the ink of a text's glyphs reaches above and below its baseline, in pixels: the
+  /// font's ascent and descent, or further where glyphs of a fallback face (the marks below
+  /// Arabic letters) reach beyond them.
+  void inkExtent(const char16_t* text, int count, int* above, int* below);
   /// The units of a text (first unit of each character) that no installed face can show.
   std::vector<int> missingUnits(const char16_t* text, int count);
   /// The glyphs of a text in visual order, as draw places them.

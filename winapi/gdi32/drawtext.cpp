@@ -7,6 +7,8 @@
 #include "winapi/gdi32/Text.h"
 #include "winapi/gdi32/SystemLook.h"
 
+#include <fribidi.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -66,9 +68,28 @@ std::u16string expandTabs(const std::u16string& s, int spacesPerTab) {
   return out;
 }
 
-// Cuts a line to fit maxWidth with "..." at its end.
+// Whether the last letter of a text (its last character of a strong direction) belongs to a
+// right-to-left script; false for a text without letters.
+bool endsRightToLeft(const std::u16string& s) {
+  for (size_t i = s.size(); i-- > 0;) {
+    char32_t c = s[i];
+    if (c >= 0xDC00 && c <= 0xDFFF && i > 0 && s[i - 1] >= 0xD800 && s[i - 1] <= 0xDBFF) {
+      --i;
+      c = 0x10000 + ((static_cast<char32_t>(s[i]) - 0xD800) << 10) + (c - 0xDC00);
+    }
+    FriBidiCharType type = fribidi_get_bidi_type(c);
+    if (FRIBIDI_IS_STRONG(type)) return FRIBIDI_IS_RTL(type);
+  }
+  return false;
+}
+
+// Cuts a line to fit maxWidth with "..." at the end of what it keeps, in reading order: after a
+// right-to-left letter the dots stand at its left, between two right-to-left marks that give
+// them that letter's direction (a line is ordered as a left-to-right paragraph, which would put
+// them at the far right, where a right-to-left reader begins).
 void addEllipsis(RealizedFont& font, Line& line, int maxWidth) {
   static const std::u16string kDots = u"...";
+  static const std::u16string kRightToLeftDots = u"\u200F...\u200F";
   int dots = font.width(kDots.data(), 3);
   std::vector<int> w = widthsOf(font, line.text);
   size_t keep = 0;
@@ -80,7 +101,17 @@ void addEllipsis(RealizedFont& font, Line& line, int maxWidth) {
   // A character is kept or dropped whole: the units after a cluster's first (a surrogate pair's
   // second, a letter's marks) measure 0, and the cut goes back to the cluster's start.
   while (keep > 0 && keep < line.text.size() && w[keep] == 0) --keep;
-  line.text = line.text.substr(0, keep) + kDots;
+  std::u16string cut;
+  while (true) {
+    std::u16string kept = line.text.substr(0, keep);
+    cut = kept + (endsRightToLeft(kept) ? kRightToLeftDots : kDots);
+    // Joined letters take other shapes at the cut than inside the whole text, and may need a
+    // little more room than their share of it.
+    if (keep == 0 || font.width(cut.data(), static_cast<int>(cut.size())) <= maxWidth) break;
+    --keep;
+    while (keep > 0 && w[keep] == 0) --keep;
+  }
+  line.text = std::move(cut);
   if (line.prefix >= static_cast<int>(keep)) line.prefix = -1;
   line.width = font.width(line.text.data(), static_cast<int>(line.text.size()));
 }
@@ -170,11 +201,23 @@ int drawText(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format, int 
   if (!font) return 0;
   int n = textUnits(text, count);
   const TEXTMETRICW& tm = font->metrics();
-  int lineHeight = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   int maxWidth = rect->right - rect->left;
   int tabSpaces = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : tabLength;
   if (tabSpaces <= 0) tabSpaces = 8;
   std::vector<Line> lines = layout(*font, text != nullptr ? text : u"", n, format, maxWidth, tabSpaces);
+  // Lines are as high as the ink of their glyphs reaches: the marks of a fallback face (the dots
+  // below Arabic letters) may reach beyond the font's ascent and descent, and a line of the
+  // font's height would cut them off. `drop` moves the baseline down by what reaches above.
+  int above = tm.tmAscent, below = tm.tmDescent;
+  for (const Line& l : lines) {
+    int up = 0, down = 0;
+    font->inkExtent(l.text.data(), static_cast<int>(l.text.size()), &up, &down);
+    above = std::max(above, up);
+    below = std::max(below, down);
+  }
+  const int drop = above - tm.tmAscent;
+  int lineHeight =
+      tm.tmHeight + drop + (below - tm.tmDescent) + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
   int height = lineHeight * static_cast<int>(lines.size());
   int widest = 0;
   for (const Line& l : lines) widest = std::max(widest, l.width);
@@ -198,13 +241,13 @@ int drawText(HDC handle, LPCWSTR text, int count, LPRECT rect, UINT format, int 
     if (format & DT_CENTER) x = rect->left + (maxWidth - line.width) / 2;
     if (format & DT_RIGHT) x = rect->right - line.width;
     if (!(format & DT_PREFIXONLY)) {
-      drawTextRun(handle, *dc, *font, dc->toX(x), dc->toY(y), line.text.data(), static_cast<int>(line.text.size()),
-                  nullptr, (format & DT_NOCLIP) ? nullptr : &clip, opaque);
+      drawTextRun(handle, *dc, *font, dc->toX(x), dc->toY(y + drop), line.text.data(),
+                  static_cast<int>(line.text.size()), nullptr, (format & DT_NOCLIP) ? nullptr : &clip, opaque);
     }
     if (line.prefix >= 0 && !(format & DT_HIDEPREFIX)) {
       std::vector<int> w = widthsOf(*font, line.text);
       int ux = x + sum(w, 0, static_cast<size_t>(line.prefix));
-      int uy = y + tm.tmAscent + font->underlinePosition();
+      int uy = y + drop + tm.tmAscent + font->underlinePosition();
       RECT bar = dc->toTarget(RECT{ux, uy, ux + w[static_cast<size_t>(line.prefix)], uy + 1});
       if (!(format & DT_NOCLIP)) IntersectRect(&bar, &bar, &clip);
       fillTargetRect(*dc, bar, pixelOf(dc->textColor));

@@ -68,7 +68,8 @@ AdjustTokenPrivilegesFunction replaceAdjustTokenPrivileges(AdjustTokenPrivileges
 // Text drawn: an observer sees every run of text the text calls draw (after line breaking and
 // ellipsis), in target coordinates: its box (from the pen's start to its end, over the font's
 // cell), the bounds of what it was clipped to, and its first unit drawn as the missing-glyph box (-1
-// when every character has its glyph).
+// when every character has its glyph), and the rectangle its glyphs ink, marks reaching beyond the
+// cell included (as the text's pixels are presented).
 struct TextRunDrawn {
   HDC dc;
   LPCWSTR text;
@@ -76,6 +77,7 @@ struct TextRunDrawn {
   RECT box;
   RECT clip;
   int missingUnit;
+  RECT ink;
 };
 using TextRunObserver = void (*)(const TextRunDrawn&);
 TextRunObserver replaceTextRunObserver(TextRunObserver observer);

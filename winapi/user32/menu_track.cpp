@@ -57,6 +57,15 @@ struct Tracker {
   int hoverLevel = -1, hoverRow = -1;
   std::optional<MSG> pressOutside;
   bool grabbed = false;
+  // The release that ends the click whose press opened the menu (WM_LBUTTONUP or WM_RBUTTONUP),
+  // until the pointer goes onto an item after that press; 0 once it has, or when no press
+  // opened the menu. A menu that opens over its pointer (one too tall for the room on either
+  // side of its title is moved over it) would otherwise take that release for a choice of the
+  // row it fell on.
+  UINT openingRelease = 0;
+  // Where the pointer was last seen: a level and row, the row -1 off every row, the level -1 off
+  // every popup.
+  int spotLevel = -1, spotRow = -1;
 };
 
 thread_local Tracker* t_tracker = nullptr;
@@ -513,7 +522,22 @@ bool hitLevel(Tracker& t, POINT p, size_t* levelIndex, int* row) {
   return false;
 }
 
+// Notes where the pointer is; a move onto an item other than the one it was on arms the release
+// of the opening click.
+void notePointer(Tracker& t, POINT p, bool moved) {
+  size_t k = 0;
+  int row = -1;
+  int level = hitLevel(t, p, &k, &row) ? static_cast<int>(k) : -1;
+  if (moved && (level != t.spotLevel || row != t.spotRow) && row >= 0 &&
+      selectable(t.levels[k].items[static_cast<size_t>(row)])) {
+    t.openingRelease = 0;
+  }
+  t.spotLevel = level;
+  t.spotRow = row;
+}
+
 void mouseMove(Tracker& t, POINT p) {
+  notePointer(t, p, true);
   size_t k;
   int row;
   if (hitLevel(t, p, &k, &row)) {
@@ -549,9 +573,14 @@ bool buttonCounts(const Tracker& t, UINT message) {
 void mouseButton(Tracker& t, const MSG& msg) {
   POINT p = msg.pt;
   bool down = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN;
+  // The release of the click that opened the menu, on the row the menu opened under it, chooses
+  // nothing; any press starts a click of the menu's own.
+  bool opening = !down && msg.message == t.openingRelease;
+  if (down || opening) t.openingRelease = 0;
   size_t k;
   int row;
   if (hitLevel(t, p, &k, &row)) {
+    if (opening) return;
     if (row < 0 || !buttonCounts(t, msg.message)) return;
     const MenuItem item = t.levels[k].items[static_cast<size_t>(row)];
     if (!selectable(item)) return;
@@ -702,6 +731,22 @@ bool ownWindow(const Tracker& t, HWND hwnd) {
 
 bool isMouseMessage(UINT m) {
   return (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || (m >= WM_NCMOUSEMOVE && m <= WM_NCMBUTTONDBLCLK);
+}
+
+// Whether the message the thread is handling (the one that opens the menu) is a press, whose
+// release is still to come; that release's message, or 0.
+UINT releaseOfOpeningPress() {
+  switch (currentQueue()->last.message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: return WM_LBUTTONUP;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK: return WM_RBUTTONUP;
+    default: return 0;
+  }
 }
 
 void runLoop(Tracker& t) {
@@ -863,11 +908,14 @@ BOOL track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
     sendLocal(owner, WM_INITMENU, reinterpret_cast<WPARAM>(first), 0);
   }
   if (answer.kind == ModalAnswer::Kind::Run) {
+    t.openingRelease = releaseOfOpeningPress();
+    const MSG opening = currentQueue()->last;
     if (bar != nullptr) {
       openBarEntry(t, barEntry, byKeys);
     } else {
       openLevel(t, menu, -1, POINT{x, y}, exclude, byKeys);
     }
+    if (t.openingRelease != 0) notePointer(t, opening.pt, false);
     runLoop(t);
   } else {
     // A scripted loop keeps its menu window hidden; its handlers still find it.

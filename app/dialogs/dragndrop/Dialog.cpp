@@ -218,6 +218,8 @@ void Dialog::reset() {
   }
   m_displayScale = 1;
   m_viewSection = u"View";
+  m_viewClientWidth = m_viewClientHeight = -1;
+  m_fittedClientWidth = m_fittedClientHeight = -1;
   m_worker->setPriority(getNormalPriority());
   // The window owns the widget tree; giving it back destroys both.
   if (m_window != nullptr) {

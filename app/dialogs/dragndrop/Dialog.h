@@ -238,7 +238,19 @@ class Dialog : public events::IEventListener,
   /// Shows why the output folder at `path` (null: none resulted) cannot be used: it cannot be
   /// reached or written, or, when `tooLong`, its path is too long for the program.
   void showOutputFolderError(const WCHAR* path, bool tooLong);
+  /// Stores the shown view's own size (see m_viewClientWidth) under its keys.
   void storeViewSize(bool compact);
+  /// The view's own size: the stored one, else the default.
+  void readViewSize(bool compact);
+  /// Takes a size the user gave the window since the program last sized it as the view's own.
+  void takeUserSize();
+  /// Gives the window the view's own size and grows it to what its contents need. With
+  /// `remeasure`, every box first measures its contents again from the deepest up, as new texts
+  /// need.
+  void sizeView(bool remeasure);
+  /// The size of the window's client area: the window less the frame that the system or the
+  /// window manager draws around it.
+  void getClientSize(int32_t* width, int32_t* height);
   void switchView();
   void buildMenus();
   // The parts of the window that `runWindow` builds, in this order.
@@ -310,6 +322,15 @@ class Dialog : public events::IEventListener,
   file::win::PathWin* m_outputFolder = nullptr;
   int32_t m_displayScale = 1;
   const WCHAR* m_viewSection = u"View";
+  /// The shown view's own client size: the stored or default one, or the one the user gave the
+  /// window, before the window grew to what its texts need. Sizes are kept without the frame:
+  /// a window manager may put its frame around the window only once it shows, after the size
+  /// was given, so a size with the frame would grow by it at every start.
+  int32_t m_viewClientWidth = -1;
+  int32_t m_viewClientHeight = -1;
+  /// The client size the window had when the program last sized the view; -1 before.
+  int32_t m_fittedClientWidth = -1;
+  int32_t m_fittedClientHeight = -1;
   thread::win::Thread* m_worker = nullptr;
   gui::win::Window* m_window = nullptr;
   thread::ObjLocker m_lock;

@@ -340,13 +340,11 @@ void Dialog::onMenuCommand(int32_t command) {
       if (pack != nullptr && m_appWindow != nullptr && m_appWindow->getAppBase() != nullptr) {
         m_appWindow->getAppBase()->setLanguage(pack->getEngName()->getCStr());
       }
-      // Texts of another length need the room their boxes give them measured again from the
-      // top (a box grows only in its parent's layout, so a longer text would stay cut), and a
-      // window narrower than its new content grows to it, as at a change of view.
+      // The window takes the size a start in the new language gives: the view's own size,
+      // grown to what the new texts need (narrower again after a language of longer texts).
       if (m_window != nullptr) {
-        m_window->doLayout();
-        m_window->doLayout();
-        m_window->fitToPreferredSize();
+        takeUserSize();
+        sizeView(true);
       }
     }
   } else if (command == kCommandKeepOnTop) {

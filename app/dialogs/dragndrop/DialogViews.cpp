@@ -3,11 +3,18 @@
 #include "app/dialogs/dragndrop/Dialog.h"
 
 #include "core/map/IMappedData.h"
+#include "gui/IComponent.h"
 #include "gui/win/Box.h"
 #include "gui/win/Button.h"
 #include "gui/win/GroupBox.h"
 #include "gui/win/Spacer.h"
 #include "gui/win/Window.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace s::gui::dialogs::dragndrop {
 
@@ -19,16 +26,92 @@ constexpr int32_t kCompactViewTextId = 1006000;
 constexpr int32_t kLargeViewGapAbove = 5;
 constexpr int32_t kLargeViewGapBelow = 9;
 
+/// Lays out every box below `component` before the component itself. A box keeps the minimum
+/// size of its contents from its last layout, and a layout from the top only lays out again the
+/// boxes whose size it changes: after new texts only a box laid out after its children knows
+/// what they need.
+void layOutFromBelow(IComponent* component) {
+  for (int32_t i = 0, n = component->getChildCount(); i < n; ++i) {
+    layOutFromBelow(component->getChild(i));
+  }
+  if (component->isContainer()) {
+    component->relayout();
+  }
+}
+
+/// A stored size and the frame as one window size, within what a window size can hold (a
+/// hand-edited registry may hold any number).
+int32_t withFrame(int32_t client, int32_t frame) {
+  return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(client) + frame, 0,
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
 }  // namespace
 
-void Dialog::storeViewSize(bool compact) {
-  if (m_window == nullptr || m_settings == nullptr) {
+void Dialog::getClientSize(int32_t* width, int32_t* height) {
+  RECT client{};
+  ::GetClientRect(m_window->getHandle(), &client);
+  *width = client.right - client.left;
+  *height = client.bottom - client.top;
+}
+
+void Dialog::readViewSize(bool compact) {
+  int32_t clientWidth = 0;
+  int32_t clientHeight = 0;
+  getClientSize(&clientWidth, &clientHeight);
+  // The defaults are the window's whole size.
+  int32_t width = (compact ? getDefaultSmallWidth() : getDefaultLargeWidth()) -
+                  (m_window->getWidth() - clientWidth);
+  int32_t height = (compact ? getDefaultSmallHeight() : getDefaultLargeHeight()) -
+                   (m_window->getHeight() - clientHeight);
+  if (m_settings != nullptr) {
+    width = m_settings->getInt32(settingsKey(m_viewSection),
+                                 compact ? u"SmallWidth" : u"LargeWidth", width);
+    height = m_settings->getInt32(settingsKey(m_viewSection),
+                                  compact ? u"SmallHeight" : u"LargeHeight", height);
+  }
+  m_viewClientWidth = width;
+  m_viewClientHeight = height;
+}
+
+void Dialog::takeUserSize() {
+  HWND frame = m_window->getHandle();
+  if (m_fittedClientWidth < 0 || ::IsIconic(frame) || ::IsZoomed(frame)) {
     return;
   }
+  int32_t width = 0;
+  int32_t height = 0;
+  getClientSize(&width, &height);
+  if (width != m_fittedClientWidth || height != m_fittedClientHeight) {
+    m_viewClientWidth = width;
+    m_viewClientHeight = height;
+  }
+}
+
+void Dialog::sizeView(bool remeasure) {
+  int32_t clientWidth = 0;
+  int32_t clientHeight = 0;
+  getClientSize(&clientWidth, &clientHeight);
+  m_window->setSize(withFrame(m_viewClientWidth, m_window->getWidth() - clientWidth),
+                    withFrame(m_viewClientHeight, m_window->getHeight() - clientHeight));
+  if (remeasure) {
+    layOutFromBelow(m_window);
+  }
+  m_window->doLayout();
+  m_window->doLayout();
+  m_window->fitToPreferredSize();
+  getClientSize(&m_fittedClientWidth, &m_fittedClientHeight);
+}
+
+void Dialog::storeViewSize(bool compact) {
+  if (m_window == nullptr || m_settings == nullptr || m_fittedClientWidth < 0) {
+    return;
+  }
+  takeUserSize();
   const WCHAR* section = settingsKey(m_viewSection);
-  m_settings->setInt32(section, compact ? u"SmallWidth" : u"LargeWidth", m_window->getWidth());
+  m_settings->setInt32(section, compact ? u"SmallWidth" : u"LargeWidth", m_viewClientWidth);
   section = settingsKey(m_viewSection);
-  m_settings->setInt32(section, compact ? u"SmallHeight" : u"LargeHeight", m_window->getHeight());
+  m_settings->setInt32(section, compact ? u"SmallHeight" : u"LargeHeight", m_viewClientHeight);
 }
 
 void Dialog::setCompactView(bool compact, bool save) {
@@ -100,18 +183,8 @@ void Dialog::setCompactView(bool compact, bool save) {
   }
   m_compact = compact;
   if (m_window != nullptr) {
-    int32_t width = compact ? getDefaultSmallWidth() : getDefaultLargeWidth();
-    int32_t height = compact ? getDefaultSmallHeight() : getDefaultLargeHeight();
-    if (m_settings != nullptr) {
-      width = m_settings->getInt32(settingsKey(m_viewSection),
-                                   compact ? u"SmallWidth" : u"LargeWidth", width);
-      height = m_settings->getInt32(settingsKey(m_viewSection),
-                                    compact ? u"SmallHeight" : u"LargeHeight", height);
-    }
-    m_window->setSize(width, height);
-    m_window->doLayout();
-    m_window->doLayout();
-    m_window->fitToPreferredSize();
+    readViewSize(compact);
+    sizeView(false);
   }
   if (m_settings != nullptr) {
     m_settings->setBool(settingsKey(u"View"), u"CompactView", compact);

@@ -8,8 +8,10 @@
 #include "app/dialogs/effect/tests/PackedTexts.h"
 #include "app/tests/RunningApp.h"
 #include "app/tests/UserInput.h"
+#include "gui/dialogs/About3.h"
 #include "gui/win/ComboBox.h"
 #include "gui/win/GroupBox.h"
+#include "gui/win/Window.h"
 #include "platform/lang/LangPack.h"
 #include "platform/lang/Localizer.h"
 #include "testlib/TempDir.h"
@@ -180,6 +182,16 @@ class EndToEnd : public ::testing::Test {
       out += ']';
     }
     return out;
+  }
+
+  /// Opens the About window from the About menu: the window once it shows, else null.
+  s::gui::dialogs::About3* openAboutWindow() {
+    choose(kAboutEntry, Dialog::kCommandAbout);
+    s::gui::dialogs::About3* about = dialog()->getAboutWindow();
+    const bool shown = about != nullptr && lumetra::apptest::waitFor([about] {
+                         return about->getWindow() != nullptr && about->getWindow()->isVisible();
+                       });
+    return shown ? about : nullptr;
   }
 
   /// The index of a language in the pack, by its English name.

@@ -1,15 +1,21 @@
 // The main window in the user's language: every script shows its own letters (pictures of the
 // window in seven of them for people to look at), no text is cut through a letter in either
-// view, and the effect chosen in one language is still chosen after a restart in another.
+// view, a change of language gives the window the size a start in that language gives, the
+// About window shows the marks of Arabic letters whole, and the effect chosen in one language is
+// still chosen after a restart in another.
 #include "app/dialogs/effect/EffectTable.h"
 #include "app/tests/TextRuns.h"
 #include "app/tests/e2e/EndToEnd.h"
+#include "gui/win/Button.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lumetra::e2e {
@@ -26,9 +32,16 @@ BOOL CALLBACK invalidateChild(HWND child, LPARAM) {
   return TRUE;
 }
 
-// Adds a shown child window that reaches past its parent's sides (so its parent cuts what it
-// draws) to the list in `param`, with its text.
-BOOL CALLBACK collectSpilled(HWND child, LPARAM param) {
+/// The shown children that reach past their parent's sides (`across`) or past its top or bottom,
+/// so that their parent cuts what they draw there, each with its text and places.
+struct CutChildren {
+  bool across = true;
+  std::vector<std::string> found;
+};
+
+// Adds `child` to the CutChildren in `param` when its parent cuts it.
+BOOL CALLBACK collectCut(HWND child, LPARAM param) {
+  auto* cut = reinterpret_cast<CutChildren*>(param);
   HWND parent = ::GetParent(child);
   if (!::IsWindowVisible(child) || parent == nullptr) {
     return TRUE;
@@ -38,15 +51,17 @@ BOOL CALLBACK collectSpilled(HWND child, LPARAM param) {
   ::GetWindowRect(child, &own);
   ::GetClientRect(parent, &room);
   ::MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&room), 2);
-  // A parent of no width is a box hidden by its layout: nothing of it shows.
-  if (room.right > room.left && own.right > own.left &&
-      (own.left < room.left || own.right > room.right)) {
+  const LONG from = cut->across ? own.left : own.top;
+  const LONG to = cut->across ? own.right : own.bottom;
+  const LONG roomFrom = cut->across ? room.left : room.top;
+  const LONG roomTo = cut->across ? room.right : room.bottom;
+  // A parent of no width or height is a box hidden by its layout: nothing of it shows.
+  if (roomTo > roomFrom && to > from && (from < roomFrom || to > roomTo)) {
     WCHAR text[128] = {};
     ::GetWindowTextW(child, text, 128);
-    reinterpret_cast<std::vector<std::string>*>(param)->push_back(
-        "\"" + utf8Of(text) + "\" from " + std::to_string(own.left) + " to " +
-        std::to_string(own.right) + " in " + std::to_string(room.left) + " to " +
-        std::to_string(room.right));
+    cut->found.push_back("\"" + utf8Of(text) + "\" from " + std::to_string(from) + " to " +
+                         std::to_string(to) + " in " + std::to_string(roomFrom) + " to " +
+                         std::to_string(roomTo));
   }
   return TRUE;
 }
@@ -76,9 +91,9 @@ class Languages : public EndToEnd {
   /// Checks that the window shows every text whole: no run of text reaches past the rectangle
   /// it is drawn in, and no shown child reaches past its parent. `where` names the case.
   void expectNothingCut(const std::string& where) {
-    std::vector<std::string> spilled;
-    ::EnumChildWindows(frame(), collectSpilled, reinterpret_cast<LPARAM>(&spilled));
-    for (const std::string& child : spilled) {
+    CutChildren spilled;
+    ::EnumChildWindows(frame(), collectCut, reinterpret_cast<LPARAM>(&spilled));
+    for (const std::string& child : spilled.found) {
       ADD_FAILURE() << where << ": " << child;
     }
     for (const DrawnText& run : repaintedTexts()) {
@@ -241,6 +256,68 @@ TEST_F(Languages, ALanguageChosenInTheLargeViewGivesItsLongerTextsRoom) {
     switchTo(language);
     expectNothingCut(utf8Of(language));
   }
+}
+
+TEST_F(Languages, ALanguageChangeGivesTheWindowTheSizeAStartInThatLanguageGives) {
+  auto sizeOf = [this] {
+    RECT r{};
+    ::GetWindowRect(frame(), &r);
+    return std::make_pair(r.right - r.left, r.bottom - r.top);
+  };
+  start();
+  const auto english = sizeOf();
+  // The Japanese drop hint is one word that needs a wider window than English's.
+  switchTo(u"Japanese");
+  const auto japanese = sizeOf();
+  EXPECT_GT(japanese.first, english.first);
+  expectNothingCut("ja after the change");
+  EXPECT_EQ(m_app.close(), FALSE);
+  start();
+  EXPECT_EQ(sizeOf(), japanese) << "a start in Japanese";
+  // Back in English the window is English's again, now and at the next start.
+  switchTo(u"English");
+  EXPECT_EQ(sizeOf(), english);
+  EXPECT_EQ(m_app.close(), FALSE);
+  start();
+  EXPECT_EQ(sizeOf(), english) << "a start in English";
+}
+
+TEST_F(Languages, TheAboutWindowShowsTheMarksAboveAndBelowArabicLetters) {
+  start();
+  switchTo(u"Arabic");
+  s::gui::dialogs::About3* about = openAboutWindow();
+  ASSERT_NE(about, nullptr);
+  HWND aboutFrame = about->getWindow()->getHandle();
+  TextRuns runs;
+  ::EnumChildWindows(aboutFrame, invalidateChild, 0);
+  ::RedrawWindow(aboutFrame, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN);
+  // The rows' captions and the licence's name (the program's title text id and 50): the hamza
+  // below the alef of "الإصدار", the dots below the letters of "برنامج مجاني".
+  const std::u16string rows[] = {text(400010), text(400020), text(400050), text(500050)};
+  std::vector<DrawnText> drawn;
+  EXPECT_TRUE(waitFor([&] {
+    m_app.settle();
+    drawn = runs.taken();
+    return std::all_of(std::begin(rows), std::end(rows), [&](const std::u16string& row) {
+      return std::any_of(drawn.begin(), drawn.end(),
+                         [&](const DrawnText& run) { return run.text == row; });
+    });
+  })) << "the rows paint";
+  // Each text is drawn whole into its label, and each label shows whole in its row.
+  for (const DrawnText& run : drawn) {
+    if (std::find(std::begin(rows), std::end(rows), run.text) != std::end(rows)) {
+      EXPECT_TRUE(TextRuns::wholeHeight(run))
+          << "\"" << utf8Of(run.text) << "\" inks rows " << run.ink.top << " to " << run.ink.bottom
+          << ", drawn in " << run.clip.top << " to " << run.clip.bottom;
+    }
+  }
+  CutChildren cut{false, {}};
+  ::EnumChildWindows(aboutFrame, collectCut, reinterpret_cast<LPARAM>(&cut));
+  for (const std::string& child : cut.found) {
+    ADD_FAILURE() << child;
+  }
+  lumetra::apptest::clickOn(about->getCloseButton()->GetSafeHwnd());
+  EXPECT_TRUE(waitFor([&] { return ::IsWindowVisible(aboutFrame) == FALSE; }));
 }
 
 TEST_F(Languages, TheEffectChosenInEnglishIsStillChosenAfterARestartInGerman) {

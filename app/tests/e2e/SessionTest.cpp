@@ -92,11 +92,8 @@ TEST_F(EndToEnd, AboutLanguageAndSettingsShowAgainAtTheNextStart) {
     writePicture(frame(), "app_main_window_small.png");
 
     // The About window opens over the main window, which waits for it, and closes.
-    choose(kAboutEntry, Dialog::kCommandAbout);
-    s::gui::dialogs::About3* about = dialog()->getAboutWindow();
+    s::gui::dialogs::About3* about = openAboutWindow();
     ASSERT_NE(about, nullptr);
-    ASSERT_TRUE(
-        waitFor([&] { return about->getWindow() != nullptr && about->getWindow()->isVisible(); }));
     HWND aboutFrame = about->getWindow()->getHandle();
     EXPECT_TRUE(waitFor([&] { return ::IsWindowEnabled(frame()) == FALSE; }));
     winapi::HeadlessDriver::NativeState state;

@@ -63,9 +63,33 @@ using lumetra::testlib::WindowManager;
 using lumetra::testlib::XdndSource;
 using lumetra::testlib::Xvfb;
 
+/// The cases about a screen larger than the tests' usual one. A server cannot grow its screen,
+/// so they get one of that size when they run alone, as CTest runs every case.
+const char* const kLargeScreenCases[] = {
+    "OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing"};
+constexpr int kLargeScreenWidth = 1280;
+constexpr int kLargeScreenHeight = 1024;
+
+bool onlyLargeScreenCasesRun() {
+  const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
+  int running = 0;
+  int large = 0;
+  for (int i = 0; i < unit->total_test_suite_count(); ++i) {
+    const ::testing::TestSuite* suite = unit->GetTestSuite(i);
+    for (int j = 0; j < suite->total_test_count(); ++j) {
+      const ::testing::TestInfo* info = suite->GetTestInfo(j);
+      if (!info->should_run()) continue;
+      ++running;
+      for (const char* name : kLargeScreenCases) large += std::string(info->name()) == name ? 1 : 0;
+    }
+  }
+  return running > 0 && running == large;
+}
+
 class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    if (onlyLargeScreenCasesRun()) Xvfb::setScreenSize(kLargeScreenWidth, kLargeScreenHeight);
     // A manager that does not start fails the run rather than leaving its cases to a bare server.
     if (Xvfb::start()) {
       EXPECT_TRUE(WindowManager::start()) << WindowManager::failure();
@@ -373,6 +397,13 @@ class AppX11 : public ::testing::Test {
 
   /// The program's output goes to the test's own: a pipe no one drains could stop it.
   ChildProcess start() { return ChildProcess({m_program}, m_environment); }
+
+  /// Starts the program and waits for its main window: `window` once it shows, else 0.
+  ChildProcess startWithWindow(::Window* window) {
+    ChildProcess program = start();
+    *window = program.started() ? mainWindow() : 0;
+    return program;
+  }
 
   /// The main window of a started copy, once it shows.
   ::Window mainWindow() {
@@ -1110,6 +1141,158 @@ TEST_F(AppX11, ClosedAndStartedAgainTheWindowComesBackWhereItWas) {
   EXPECT_TRUE(EqualRect(&again, &moved))
       << placeText(again) << " after " << placeText(moved) << " under " << desktopName();
   closeAndWait(second, window);
+}
+
+TEST_F(AppX11, StartedAgainAndAgainTheWindowComesBackAtTheSizeItClosedAt) {
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  // A manager that frames a window only once it shows (and tells the frame no sooner) adds the
+  // frame around the size the program gave.
+  std::vector<RECT> shown;
+  for (int round = 0; round < 3; ++round) {
+    ::Window window = 0;
+    ChildProcess program = startWithWindow(&window);
+    ASSERT_NE(window, 0u) << "start " << round << " shows no window";
+    shown.push_back(settledPlace(window));
+    // As a user keeps it open for a while: the program takes a frame the manager put around
+    // the window as part of the window only once its own request for the size has had its time
+    // (a second), and a close before that stores the size before the frame. The span of time is
+    // the point here, so this waits for it.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    closeAndWait(program, window);
+  }
+  for (size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].right - shown[i].left, shown[0].right - shown[0].left)
+        << "start " << i << ": " << placeText(shown[i]) << " after " << placeText(shown[0])
+        << " under " << desktopName();
+    EXPECT_EQ(shown[i].bottom - shown[i].top, shown[0].bottom - shown[0].top)
+        << "start " << i << ": " << placeText(shown[i]) << " after " << placeText(shown[0])
+        << " under " << desktopName();
+  }
+}
+
+/// The place of the tallest override-redirect window on the screen that shows something and is
+/// wider than a strip (a menu or a drop list; managers keep some of their own: small ones, a
+/// 1-pixel strip at the screen's edge under xfwm4, an input-only cover of the screen under
+/// mutter), or an empty rectangle.
+RECT tallestPopup(Display* display) {
+  RECT tallest{0, 0, 0, 0};
+  ::Window root = 0;
+  ::Window parent = 0;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) &&
+      children != nullptr) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attrs;
+      if (XGetWindowAttributes(display, children[i], &attrs) && attrs.override_redirect &&
+          attrs.map_state == IsViewable && attrs.c_class == InputOutput && attrs.width > 8 &&
+          attrs.height > tallest.bottom - tallest.top) {
+        tallest = RECT{attrs.x, attrs.y, attrs.x + attrs.width, attrs.y + attrs.height};
+      }
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return tallest;
+}
+
+/// The entries of a menu bar in a picture of the window: the runs of columns that hold dark
+/// text in the band of rows from `top` to `bottom`, parted by at least four columns without.
+std::vector<std::pair<int, int>> menuBarEntries(const Shot& shot, int top, int bottom) {
+  std::vector<std::pair<int, int>> entries;
+  int gap = 4;
+  for (int x = 0; x < shot.width; ++x) {
+    bool ink = false;
+    for (int y = top; y < bottom && y < shot.height && !ink; ++y) {
+      const uint32_t p = shot.at(x, y);
+      ink = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 96;
+    }
+    if (!ink) {
+      ++gap;
+      continue;
+    }
+    if (gap >= 4) {
+      entries.emplace_back(x, x);
+    } else {
+      entries.back().second = x;
+    }
+    gap = 0;
+  }
+  return entries;
+}
+
+TEST_F(AppX11, OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing) {
+  Display* x = viewer.display();
+  if (DisplayWidth(x, DefaultScreen(x)) != kLargeScreenWidth ||
+      DisplayHeight(x, DefaultScreen(x)) != kLargeScreenHeight) {
+    GTEST_SKIP() << "needs a server of its own with a 1280 x 1024 screen: run it alone";
+  }
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  ::Window window = 0;
+  ChildProcess program = startWithWindow(&window);
+  ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+  // In the middle of the screen, where openbox puts a first start: the Language menu (40 rows,
+  // taller than the room above or below its title) is moved over the title.
+  RECT place = settledPlace(window);
+  XMoveWindow(x, window, (kLargeScreenWidth - (place.right - place.left)) / 2,
+              (kLargeScreenHeight - (place.bottom - place.top)) / 2);
+  XFlush(x);
+  ASSERT_TRUE(waitFor([&] { return viewer.framePlace(window).top > 300; }))
+      << placeText(viewer.framePlace(window));
+  place = settledPlace(window);
+  // File, View, Language and About in the bar at the top of the window.
+  std::vector<std::pair<int, int>> entries;
+  ASSERT_TRUE(waitFor([&] {
+    entries = menuBarEntries(viewer.shoot(window), 2, 18);
+    return entries.size() == 4;
+  })) << entries.size()
+      << " entries in the menu bar";
+  // The click goes to the active window, as a user's does: a manager that activates the window
+  // after the menu opened would close it again.
+  const std::string active = viewer.property(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  if (!active.empty()) {
+    EXPECT_TRUE(waitFor([&] {
+      const std::string now =
+          viewer.property(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+      return now.size() >= sizeof(long) &&
+             *reinterpret_cast<const long*>(now.data()) == static_cast<long>(window);
+    })) << "the window is active under "
+        << desktopName();
+  }
+  const int titleX = (entries[2].first + entries[2].second) / 2;
+  const POINT title = viewer.toScreen(window, titleX, 10);
+  viewer.click(window, titleX, 10, Button1);
+  // The release came before the menu opened: it stays open for a choice yet to come.
+  RECT menu{};
+  const bool open = waitFor([&] {
+    menu = tallestPopup(x);
+    return menu.bottom - menu.top > 400;
+  });
+  EXPECT_TRUE(open) << "the Language menu stays open";
+  if (open) {
+    EXPECT_TRUE(PtInRect(&menu, title))
+        << "the menu " << placeText(menu) << " covers the title at " << title.x << "," << title.y;
+    // A press beside the menu, on the window's own background, which the menu takes after the
+    // release, closes it (a key might go to another window under a manager that keeps the focus
+    // elsewhere).
+    XWindowAttributes attrs;
+    ASSERT_TRUE(XGetWindowAttributes(x, window, &attrs));
+    POINT beside{3, attrs.height / 2};
+    const POINT leftSide = viewer.toScreen(window, beside.x, beside.y);
+    if (PtInRect(&menu, leftSide)) beside.x = attrs.width - 4;
+    viewer.click(window, beside.x, beside.y, Button1);
+    EXPECT_TRUE(waitFor([&] {
+      const RECT now = tallestPopup(x);
+      return now.bottom - now.top <= 400;
+    })) << "a press beside the menu closes it";
+  }
+  closeAndWait(program, window);
+  s::reg::win::RegDir* key = s::reg::win::RegDir::take();
+  key->open(HKEY_CURRENT_USER, u"Software\\Tovi\\Tovi Lumetra\\SaveData\\Language");
+  EXPECT_EQ(std::u16string(key->getString(u"", u"<none>", nullptr, false)), u"English")
+      << "the language is still English under " << desktopName();
+  key->release();
 }
 
 TEST_F(AppX11, AStoredPlaceOffTheScreenIsBroughtBackInsideTheWorkArea) {

@@ -30,7 +30,16 @@ std::vector<Monitor> HeadlessDriver::monitors() {
   return m_monitors;
 }
 
+void HeadlessDriver::showFramesLate() {
+  std::lock_guard<std::mutex> guard(m_lock);
+  m_framesUnknown = true;
+}
+
 RECT HeadlessDriver::frameInsets(DWORD style, DWORD exStyle) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_framesUnknown) return RECT{0, 0, 0, 0};
+  }
   // Fixed metrics of a classic frame: a sizing border of 8 (frame 4 plus padding 4), a dialog
   // frame of 3, a thin border of 1, and a caption of 23 (17 for tool windows).
   int border = 0;
@@ -68,7 +77,30 @@ void HeadlessDriver::destroyWindow(NativeWindow window) {
 void HeadlessDriver::setTitle(NativeWindow window, const std::u16string& title) { HEADLESS_SET(title, title) }
 void HeadlessDriver::setBounds(NativeWindow window, const RECT& r) { HEADLESS_SET(bounds, r) }
 void HeadlessDriver::setHints(NativeWindow window, const WindowHints& hints) { HEADLESS_SET(hints, hints) }
-void HeadlessDriver::setVisible(NativeWindow window, bool visible, bool) { HEADLESS_SET(visible, visible) }
+void HeadlessDriver::setVisible(NativeWindow window, bool visible, bool) {
+  HWND framed = nullptr;
+  RECT client{};
+  {
+    HEADLESS_SET(visible, visible)
+    if (visible && m_framesUnknown && it != m_windows.end() && it->second.hints.decorated) {
+      m_framesUnknown = false;
+      framed = it->second.hwnd;
+      client = it->second.bounds;
+    }
+  }
+  if (framed == nullptr) return;
+  // The frame's corner stays where the window was asked to be, as under north-west gravity.
+  RECT frame = frameInsets(static_cast<DWORD>(GetWindowLongPtrW(framed, GWL_STYLE)),
+                           static_cast<DWORD>(GetWindowLongPtrW(framed, GWL_EXSTYLE)));
+  RECT grown{client.left, client.top, client.right + frame.left + frame.right,
+             client.bottom + frame.top + frame.bottom};
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(window);
+    if (it != m_windows.end()) it->second.bounds = grown;
+  }
+  nativeMoved(framed, grown);
+}
 void HeadlessDriver::setMinimized(NativeWindow window, bool minimized) { HEADLESS_SET(minimized, minimized) }
 void HeadlessDriver::setMaximized(NativeWindow window, bool maximized) { HEADLESS_SET(maximized, maximized) }
 void HeadlessDriver::setShape(NativeWindow window, const Region* shape) { HEADLESS_SET(shaped, shape != nullptr) }

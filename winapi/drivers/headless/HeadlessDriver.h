@@ -45,6 +45,13 @@ class HeadlessDriver : public DisplayDriver {
 
   // Screen.
   void setMonitors(std::vector<Monitor> monitors);
+  /// Plays a window manager that tells a window's frame only once it has put the frame around
+  /// the window (one that does not answer _NET_REQUEST_FRAME_EXTENTS): from this call until a
+  /// decorated top-level window next shows, frames are empty; as that window shows, its frame
+  /// grows around its client area, which keeps its size, and the new window rectangle is
+  /// reported as the system's. Each call starts such a span again, as each start of a program
+  /// meets the manager anew.
+  void showFramesLate();
   // Input at screen coordinates, to the top-level window under the point (or the capture).
   void moveMouse(int x, int y);
   void pressButton(UINT downMessage);  // WM_LBUTTONDOWN, WM_RBUTTONDOWN or WM_MBUTTONDOWN
@@ -192,6 +199,7 @@ class HeadlessDriver : public DisplayDriver {
       Monitor{kDefaultScreen, RECT{0, 0, kDefaultScreen.right, kDefaultScreen.bottom - kTaskbarHeight}, true}};
   std::map<NativeWindow, NativeState> m_windows;
   NativeWindow m_next = 1;
+  bool m_framesUnknown = false;  // see showFramesLate
   POINT m_cursor{0, 0};
   PointerShape m_shape = PointerShape::Arrow;
   std::deque<ModalAnswer> m_answers;

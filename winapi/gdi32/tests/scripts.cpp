@@ -295,6 +295,85 @@ TEST_F(Scripts, EllipsesAndForcedBreaksKeepCharactersWhole) {
   ASSERT_EQ(g_texts.size(), 1u);
 }
 
+TEST_F(Scripts, AnEllipsisEndsWhatAShortenedTextKeepsInItsReadingOrder) {
+  // The rows the dots of an ellipsis ink.
+  RECT wide{10, 10, 390, 40};
+  DrawTextW(canvas.dc(), u"...", -1, &wide, DT_SINGLELINE | DT_NOPREFIX);
+  const std::pair<int, int> dotColumns = ink();
+  int dotTop = canvas.height(), dotBottom = -1;
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = dotColumns.first; x <= dotColumns.second; ++x) {
+      if ((canvas.at(x, y) & 0xFF) < 160) {
+        dotTop = std::min(dotTop, y);
+        dotBottom = std::max(dotBottom, y);
+      }
+    }
+  }
+  ASSERT_LE(dotTop, dotBottom);
+  const int dotWidth = dotColumns.second - dotColumns.first + 1;
+  // Whether the columns from..to (inclusive) ink nothing but dots: nothing higher than the
+  // dots' rows (a right-to-left face's dots are a pixel taller) and nothing below them.
+  auto onlyDots = [&](int from, int to) {
+    for (int x = from; x <= to; ++x) {
+      for (int y = 0; y < canvas.height(); ++y) {
+        if ((canvas.at(x, y) & 0xFF) < 160 && (y < dotTop - 2 || y > dotBottom + 1)) return false;
+      }
+    }
+    return true;
+  };
+  struct Case {
+    const char16_t* text;
+    bool rightToLeft;
+  };
+  const Case cases[] = {{u"Keep on top of every window", false},
+                        {u"في المقدمة دائمًا فوق كل النوافذ", true},
+                        {u"השאר תמיד מעל כל החלונות", true},
+                        // Latin at the end of the kept part ends it at the right.
+                        {u"التحويل إلى MP3 Stereo Joint", false}};
+  for (const Case& c : cases) {
+    SIZE full{};
+    GetTextExtentPoint32W(canvas.dc(), c.text, static_cast<int>(std::u16string(c.text).size()), &full);
+    const int width = c.rightToLeft ? full.cx / 2 : full.cx * 3 / 4;
+    canvas.fill(0xFFFFFFFF);
+    g_runs.clear();
+    RECT r{10, 10, 10 + width, 40};
+    DrawTextW(canvas.dc(), c.text, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    ASSERT_EQ(g_runs.size(), 1u) << utf8(c.text);
+    EXPECT_LE(g_runs[0].box.right - g_runs[0].box.left, width) << utf8(c.text);
+    EXPECT_EQ(g_runs[0].missingUnit, -1) << utf8(c.text) << ": the marks that place the dots draw nothing";
+    const std::pair<int, int> shown = ink();
+    const int end = c.rightToLeft ? shown.first : shown.second - dotWidth + 1;
+    const int start = c.rightToLeft ? shown.second - dotWidth + 1 : shown.first;
+    EXPECT_TRUE(onlyDots(end, end + dotWidth - 1)) << utf8(c.text) << ": the dots at the end of its reading order";
+    EXPECT_FALSE(onlyDots(start, start + dotWidth - 1)) << utf8(c.text) << ": letters at its start";
+  }
+}
+
+TEST_F(Scripts, ALineIsAsHighAsTheMarksOfItsFallbackFacesReach) {
+  const TEXTMETRICW tm = [&] {
+    TEXTMETRICW m{};
+    GetTextMetricsW(canvas.dc(), &m);
+    return m;
+  }();
+  // The hamza below an alef and the dots below Arabic letters reach below the dialog face's
+  // descent; Latin text keeps the face's own line.
+  const std::u16string texts[] = {u"الإصدار", u"برنامج مجاني", u"Version 1.00"};
+  for (const std::u16string& text : texts) {
+    RECT calc{0, 0, 400, 0};
+    DrawTextW(canvas.dc(), text.data(), -1, &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    g_runs.clear();
+    RECT r{10, 10, 10 + calc.right, 10 + calc.bottom};
+    DrawTextW(canvas.dc(), text.data(), -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+    ASSERT_EQ(g_runs.size(), 1u);
+    const RECT& ink = g_runs[0].ink;
+    EXPECT_GE(ink.top, r.top) << utf8(text);
+    EXPECT_LE(ink.bottom, r.bottom) << utf8(text) << ": measured " << calc.bottom << " high";
+    if (text[0] == u'V') {
+      EXPECT_EQ(calc.bottom, tm.tmHeight);
+    }
+  }
+}
+
 TEST(ScriptsThreads, WindowsOnTwoThreadsShareAFontsFallbacksAndShapedTexts) {
   // Each window runs on a UI thread of its own, and fonts of one description are shared: two
   // threads lay out and draw right-to-left, CJK and Thai texts at once, each as it would alone.

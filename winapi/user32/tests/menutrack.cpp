@@ -300,6 +300,56 @@ TEST_F(MenuTrack, PointerHighlightsAndAReleaseChooses) {
   EXPECT_EQ(g_seen.back().wParam, MAKEWPARAM(3, 0));
 }
 
+// A press on the owner opens the menu over the pointer, on the "Open" row, as a menu too tall
+// for the room above and below its title is moved over it; the input that follows the press runs
+// in the loop, a step each.
+TEST_F(MenuTrack, TheReleaseOfTheOpeningClickChoosesOnlyAfterAMoveOntoAnItem) {
+  struct Case {
+    const char* name;
+    bool quick;  // released before the owner takes the press
+    std::vector<std::function<void()>> afterPress;
+    int chosen;
+  };
+  auto moveTo = [&](POINT p) { driver->moveMouse(p.x, p.y); };
+  auto release = [&] { driver->releaseButton(WM_LBUTTONUP); };
+  const POINT open = rowPoint(0);
+  auto shake = [&] { moveTo(POINT{open.x + 1, open.y + 1}); };
+  const Case cases[] = {
+      // Steps run out into EndMenu once the menu has stayed open.
+      {"a quick click", true, {[&] { EXPECT_EQ(menuWindows(), 1); }}, 0},
+      {"a slow click", false, {release, [&] { EXPECT_EQ(menuWindows(), 1); }}, 0},
+      {"a pixel's shake within the row", false, {shake, release}, 0},
+      {"a drag onto another item", false, {[&] { moveTo(rowPoint(3)); }, release}, 3},
+      {"a drag away and back", false, {[&] { moveTo(rowPoint(3)); }, [&] { moveTo(open); }, release}, 1},
+      // The opening click is over with its release: the next click on the same row chooses.
+      {"a second click", true, {[&] { driver->click(open.x, open.y); }}, 1},
+  };
+  for (const Case& c : cases) {
+    BOOL chosen = -1;
+    g_onMessage = [&](UINT m, WPARAM, LPARAM) {
+      if (m != WM_LBUTTONDOWN || chosen != -1) return;
+      chosen = TrackPopupMenu(menu, TPM_RETURNCMD, kX, kY, 0, owner, nullptr);
+      // The step timer sets itself again at each tick: left running, the drain would not end.
+      KillTimer(owner, kStepTimer);
+    };
+    g_steps = c.afterPress;
+    g_next = 0;
+    driver->scriptRun();
+    SetTimer(owner, kStepTimer, kStep, nullptr);
+    driver->advanceClock(kStep);
+    moveTo(open);
+    driver->pressButton(WM_LBUTTONDOWN);
+    if (c.quick) release();
+    drain();
+    g_onMessage = nullptr;
+    EXPECT_EQ(chosen, c.chosen) << c.name;
+    EXPECT_EQ(menuWindows(), 0) << c.name;
+    // No button stays down into the next case.
+    release();
+    drain();
+  }
+}
+
 TEST_F(MenuTrack, SubMenusOpenAfterHoverAndByRightAndLeft) {
   std::vector<int> windows;
   BOOL chosen = runTracking(TPM_RETURNCMD, {

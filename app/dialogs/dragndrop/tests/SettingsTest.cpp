@@ -157,31 +157,73 @@ TEST_F(BoundConverter, MenuCommandsWriteTheirSettings) {
   EXPECT_EQ(std::u16string(m_dialog->getCustomOutputPath()), folder);
 }
 
+/// The size of a window's client area: the window less its frame.
+SIZE clientSizeOf(HWND window) {
+  RECT r{};
+  ::GetClientRect(window, &r);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+SIZE windowSizeOf(HWND window) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 TEST_F(BoundConverter, TheViewSwitchStoresTheSizeOfTheViewItLeaves) {
   open();
   ASSERT_TRUE(m_dialog->isCompact());
-  s::gui::win::Window* window = m_dialog->getWindow();
-  const int32_t smallWidth = window->getWidth();
-  const int32_t smallHeight = window->getHeight();
+  const SIZE small = clientSizeOf(m_frame);
   // The right-click transform switches the view, as the user's right click does.
   ::PostMessageW(m_frame, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
   ASSERT_TRUE(waitFor([this] { return !m_dialog->isCompact(); }));
   lumetra::apptest::settle(m_frame);
-  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"SmallWidth", -1), smallWidth);
-  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"SmallHeight", -1), smallHeight);
+  // Stored without the frame, which a window manager may put around the window only after the
+  // size was given.
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"SmallWidth", -1), small.cx);
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"SmallHeight", -1), small.cy);
   EXPECT_FALSE(store()->getBool(u"MainWindow\\View", u"CompactView", true));
   EXPECT_FALSE(store()->hasKey(u"MainWindow\\View", u"LargeWidth"))
       << "the view being entered stores nothing";
-  const int32_t largeWidth = window->getWidth();
-  const int32_t largeHeight = window->getHeight();
-  EXPECT_GT(largeWidth, smallWidth);
+  const SIZE large = clientSizeOf(m_frame);
+  EXPECT_GT(large.cx, small.cx);
 
   ::PostMessageW(m_frame, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
   ASSERT_TRUE(waitFor([this] { return m_dialog->isCompact(); }));
   lumetra::apptest::settle(m_frame);
-  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"LargeWidth", -1), largeWidth);
-  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"LargeHeight", -1), largeHeight);
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"LargeWidth", -1), large.cx);
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"LargeHeight", -1), large.cy);
   EXPECT_TRUE(store()->getBool(u"MainWindow\\View", u"CompactView", false));
+}
+
+TEST_F(BoundConverter, EachOpenComesBackAtTheSizeTheWindowClosedAt) {
+  // A window manager that frames a window only once it shows, and tells the frame no sooner:
+  // the size given before is the client area's, and the frame comes around it.
+  winapi::HeadlessDriver* driver = winapi::HeadlessDriver::current();
+  std::vector<SIZE> shown;
+  for (int start = 0; start < 3; ++start) {
+    driver->showFramesLate();
+    open();
+    ASSERT_TRUE(waitFor([this] { return windowSizeOf(m_frame).cx > clientSizeOf(m_frame).cx; }))
+        << "the frame comes around the window";
+    lumetra::apptest::settle(m_frame);
+    shown.push_back(windowSizeOf(m_frame));
+    close();
+  }
+  for (size_t i = 1; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].cx, shown[0].cx) << "start " << i;
+    EXPECT_EQ(shown[i].cy, shown[0].cy) << "start " << i;
+  }
+
+  // A size the user gives the window is the one the next start shows, frame and all.
+  open();
+  const SIZE given{windowSizeOf(m_frame).cx + 40, windowSizeOf(m_frame).cy + 30};
+  ::SetWindowPos(m_frame, nullptr, 0, 0, given.cx, given.cy, SWP_NOMOVE | SWP_NOZORDER);
+  lumetra::apptest::settle(m_frame);
+  close();
+  open();
+  EXPECT_EQ(windowSizeOf(m_frame).cx, given.cx);
+  EXPECT_EQ(windowSizeOf(m_frame).cy, given.cy);
 }
 
 TEST_F(BoundConverter, TheStoredEffectIsFoundByItsTextInAnyLanguage) {
