@@ -113,7 +113,7 @@ bool isListRequest(const void* bytes, size_t size) {
   Request r;
   std::memcpy(&r, bytes, sizeof r);
   return r.magic == kMagic && r.kind == kList && r.hwnd == 0 && r.message == 0 && r.flags == 0 && r.wParam == 0 &&
-         r.lParam == 0 && r.timeout == 0 && r.reserved == 0;
+         r.lParam == 0 && r.timeout == 0 && r.userTime == 0;
 }
 
 Response answer(const void* bytes, size_t size) {

@@ -88,7 +88,6 @@ struct NativeInfo {
   bool releasing = false;
   std::chrono::steady_clock::time_point releasingSince;
   bool boundsWhenLetGo = false;  // `wanted` changed while releasing: asked for once let go
-  bool iconicWhenLetGo = false;  // minimised while releasing: mapped iconic once let go
   // The manager's maximised state as last asked for or reported, carried into the next map.
   bool maximized = false;
   // The XDND drag over this window, if one is going on.
@@ -184,7 +183,7 @@ class X11DriverImpl : public DisplayDriver {
   HWND hwndOf(::Window w, RECT* insets = nullptr);
   void reportState(::Window w, HWND hwnd);
   void withdraw(::Window w);
-  void mapWithState(::Window w, bool withState, bool iconic = false);
+  void mapWithState(::Window w, bool withState);
   bool managerHolds(::Window w);
   void releaseIfLetGo(::Window w, bool overdue);
   void releaseOverdue();

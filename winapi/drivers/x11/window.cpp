@@ -197,7 +197,7 @@ void X11DriverImpl::withdraw(::Window w) {
 // manager deletes _NET_WM_STATE as it lets a window go, and a window mapped without it would
 // come back without keep-on-top. The owner it is transient for is named only while the owner is
 // shown, as a manager takes any other for a fault of the program's.
-void X11DriverImpl::mapWithState(::Window w, bool withState, bool iconic) {
+void X11DriverImpl::mapWithState(::Window w, bool withState) {
   Hold x(*this);
   if (!x) return;
   std::vector<Atom> states;
@@ -225,17 +225,6 @@ void X11DriverImpl::mapWithState(::Window w, bool withState, bool iconic) {
     }
   }
   if (withState) {
-    // WM_HINTS' initial state says whether the manager maps the window iconic; it is written only
-    // once a window has been mapped iconic, and from then on at every map.
-    XWMHints* hints = XGetWMHints(m_display, w);
-    if (hints != nullptr || iconic) {
-      XWMHints fresh{};
-      XWMHints* given = hints != nullptr ? hints : &fresh;
-      given->flags |= StateHint;
-      given->initial_state = iconic ? IconicState : NormalState;
-      XSetWMHints(m_display, w, given);
-    }
-    if (hints != nullptr) XFree(hints);
     XChangeProperty(m_display, w, m_atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
     if (ownerShown) {
@@ -285,15 +274,13 @@ void X11DriverImpl::releaseIfLetGo(::Window w, bool overdue) {
   }
   if (!overdue && managerHolds(w)) return;
   RECT wanted{}, insets{};
-  bool bounds = false, map = false, iconic = false;
+  bool bounds = false, map = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_windows.find(w);
     if (it == m_windows.end() || !it->second.releasing) return;
     NativeInfo& info = it->second;
     info.releasing = false;
-    iconic = info.iconicWhenLetGo;
-    info.iconicWhenLetGo = false;
     bounds = info.boundsWhenLetGo;
     info.boundsWhenLetGo = false;
     map = info.mapped && !IsRectEmpty(&info.wanted);
@@ -309,8 +296,7 @@ void X11DriverImpl::releaseIfLetGo(::Window w, bool overdue) {
                       static_cast<unsigned>(std::max<LONG>(1, c.bottom - c.top)));
     placeHint(w, wanted, c);
   }
-  // A window minimised while it was let go comes back minimised.
-  if (map) mapWithState(w, true, iconic);
+  if (map) mapWithState(w, true);
   XFlush(m_display);
 }
 
@@ -338,9 +324,11 @@ void X11DriverImpl::setMinimized(NativeWindow window, bool minimized) {
     if (it != m_windows.end()) {
       // A window its manager still lets go is neither iconified nor mapped now: either would
       // reach the manager as a change of a window it manages, which it would then frame again
-      // at its old size. It comes back in the state asked for last once it has been let go.
+      // at its old size. It is mapped once it has been let go, when it is still shown; a
+      // window shown minimised meanwhile comes back restored (the layer shows a window by
+      // minimising and restoring it in turn, and the turns must not come apart around the
+      // release).
       releasing = it->second.releasing;
-      if (releasing) it->second.iconicWhenLetGo = minimized;
       onScreen = mapsOnScreen(it->second);
     }
   }
