@@ -855,14 +855,7 @@ TEST(X11Demo, WindowDemoPrintsDroppedPathsAndEndsWhenClosed) {
     return std::count(printed.begin(), printed.end(), '\n') >= 2;
   }));
   EXPECT_EQ(printed, "Z:\\home\\ann\\My Music\\a.mp3\nZ:\\tmp\\\xc3\x84.wav\n");
-  XEvent closing{};
-  closing.xclient.type = ClientMessage;
-  closing.xclient.window = window;
-  closing.xclient.message_type = XInternAtom(viewer, "WM_PROTOCOLS", False);
-  closing.xclient.format = 32;
-  closing.xclient.data.l[0] = static_cast<long>(XInternAtom(viewer, "WM_DELETE_WINDOW", False));
-  XSendEvent(viewer, window, False, NoEventMask, &closing);
-  XFlush(viewer);
+  lumetra::testlib::askToClose(viewer, window);
   EXPECT_TRUE(demo.wait(5000)) << "window_demo did not end";
   EXPECT_EQ(demo.exitCode(), 0);
   XCloseDisplay(viewer);
