@@ -324,13 +324,18 @@ TEST_F(X11, AWindowTheManagerPlacedKeepsItsCornerWhenShownAgain) {
     const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(viewer, shown);
     return RECT{box.left, box.top, box.right, box.bottom};
   };
-  // The layer takes the manager's place once its own first request has had its time.
+  // The layer takes the manager's place once its own first request has had its time; the place
+  // is the manager's once it has mapped the window in its frame and the frame stands still.
   RECT first{}, r{};
+  int firstStill = 0;
   ASSERT_TRUE(pumpUntil(
       [&] {
-        first = frame();
+        const RECT now = frame();
+        const bool framed = lumetra::testlib::isMapped(viewer, shown);
+        firstStill = framed && EqualRect(&now, &first) ? firstStill + 1 : 0;
+        first = now;
         GetWindowRect(placed, &r);
-        return r.left == first.left && r.top == first.top;
+        return firstStill >= 40 && r.left == first.left && r.top == first.top;
       },
       10))
       << "the layer has (" << r.left << "," << r.top << "), the screen (" << first.left << "," << first.top << ")";
