@@ -11,6 +11,7 @@
 #include "winapi/user32/Input.h"
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
@@ -74,6 +75,7 @@ X11DriverImpl::X11DriverImpl(Display* display) : m_display(display) {
                {&m_atoms.netWmIcon, "_NET_WM_ICON"},
                {&m_atoms.netWorkarea, "_NET_WORKAREA"},
                {&m_atoms.netWmPid, "_NET_WM_PID"},
+               {&m_atoms.wmClientLeader, "WM_CLIENT_LEADER"},
                {&m_atoms.netWmWindowType, "_NET_WM_WINDOW_TYPE"},
                {&m_atoms.netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
                {&m_atoms.netWmWindowTypeUtility, "_NET_WM_WINDOW_TYPE_UTILITY"},
@@ -124,6 +126,9 @@ X11DriverImpl::X11DriverImpl(Display* display) : m_display(display) {
   XSetWindowAttributes timeAttrs{};
   timeAttrs.event_mask = PropertyChangeMask;
   m_timeWindow = XCreateWindow(display, m_root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &timeAttrs);
+  // It is also the client leader that every window of the program names (ICCCM), naming itself.
+  XChangeProperty(display, m_timeWindow, m_atoms.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&m_timeWindow), 1);
   // The user asked for this start: when a launcher says when (startup notification's
   // DESKTOP_STARTUP_ID ends in "_TIME" and the server time of the click), that is the time;
   // otherwise the server's time now, a moment after it.

@@ -26,7 +26,7 @@ struct Atoms {
       netWmWindowTypeNormal, netWmWindowTypeUtility, xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave,
       xdndDrop, xdndFinished, xdndSelection, xdndActionCopy, xdndActionMove, xdndActionLink, xdndActionList,
       xdndTypeList, uriList, mozUrl, netscapeUrl, systemTray, systemTrayOpcode, xembedInfo, netSupported,
-      netRequestFrameExtents, windowManager, wmState, netWmWindowTypeDialog, timeStamp;
+      netRequestFrameExtents, windowManager, wmState, netWmWindowTypeDialog, timeStamp, wmClientLeader;
 };
 
 // An icon window in the tray.
@@ -205,6 +205,7 @@ class X11DriverImpl : public DisplayDriver {
   Time serverTime();
   void noteInputTime(Time time);
   void activateOnceViewable(::Window w);
+  ::Window activeWindowOfOurs();
   void requestActivation(::Window w);
   void setFocus(::Window w);
   Cursor cursorFor(PointerShape shape);

@@ -174,6 +174,24 @@ void X11DriverImpl::noteUserAction(uint32_t time) {
 // the user's action behind it (m_userTime): a manager that keeps windows from stealing the focus
 // refuses one made before the user's last action elsewhere, and takes a request without a time
 // for a faulty program's.
+// The window the manager says is active (_NET_ACTIVE_WINDOW on the root) when it is one of ours;
+// 0 otherwise.
+::Window X11DriverImpl::activeWindowOfOurs() {
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ::Window active = 0;
+  if (XGetWindowProperty(m_display, m_root, m_atoms.netActiveWindow, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr && format == 32 && count == 1) {
+    active = static_cast<::Window>(*reinterpret_cast<const long*>(data));
+  }
+  if (data != nullptr) XFree(data);
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_windows.count(active) != 0 ? active : 0;
+}
+
 void X11DriverImpl::requestActivation(::Window w) {
   Hold x(*this);
   if (!x) return;
@@ -184,6 +202,9 @@ void X11DriverImpl::requestActivation(::Window w) {
   e.xclient.format = 32;
   e.xclient.data.l[0] = 1;  // a request from an application
   e.xclient.data.l[1] = static_cast<long>(m_userTime.load());
+  // The window of ours that is active, if one is: a manager that keeps focus from being stolen
+  // (KWin) lets an application that has the focus pass it among its own windows.
+  e.xclient.data.l[2] = static_cast<long>(activeWindowOfOurs());
   XSendEvent(m_display, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XWindowAttributes attrs;
   if (XGetWindowAttributes(m_display, w, &attrs) && attrs.map_state == IsViewable) setFocus(w);

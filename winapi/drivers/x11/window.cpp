@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -93,6 +94,18 @@ NativeWindow X11DriverImpl::createWindow(HWND hwnd, const RECT& r, const WindowH
                   reinterpret_cast<unsigned char*>(&pid), 1);
   XClassHint cls{const_cast<char*>("lumetra"), const_cast<char*>("Lumetra")};
   XSetClassHint(m_display, w, &cls);
+  // The machine (with the pid) and the client leader tell a manager that the windows are one
+  // application's, so one that keeps focus from being stolen (KWin) lets the focus pass among
+  // them.
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    XTextProperty machine{reinterpret_cast<unsigned char*>(host), XA_STRING, 8, std::strlen(host)};
+    XSetWMClientMachine(m_display, w, &machine);
+  }
+  if (m_timeWindow != 0) {
+    XChangeProperty(m_display, w, m_atoms.wmClientLeader, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&m_timeWindow), 1);
+  }
   {
     std::lock_guard<std::mutex> guard(m_lock);
     m_windows[w] = info;
