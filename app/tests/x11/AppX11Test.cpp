@@ -1101,11 +1101,15 @@ TEST_F(AppX11, ABadDropWhileAnotherClientIsActiveShowsItsReportAboveTheWindow) {
   EXPECT_TRUE(waitFor([&] { return stackedAbove(viewer, report, window); }))
       << "the report lies under the main window under " << desktopName();
 
-  // A click on the main window leaves the report above it. That nothing changes shows only over a
-  // span of time: the report is watched for 2 s after the click.
+  // A click on the main window leaves the report above it. A manager that raises what is clicked
+  // (KWin) may show the window over it for the moment the program takes to bring the report
+  // back; the report is above again at once and stays there. That it stays shows only over a
+  // span of time: the report is watched for 2 s once it is above again.
   viewer.click(window, 3, 3, Button1);
-  EXPECT_FALSE(waitFor([&] { return !stackedAbove(viewer, report, window); }, 2))
+  EXPECT_TRUE(waitFor([&] { return stackedAbove(viewer, report, window); }, 2))
       << "a click on the main window covered the report under " << desktopName();
+  EXPECT_FALSE(waitFor([&] { return !stackedAbove(viewer, report, window); }, 2))
+      << "the report went under the main window after a click on it under " << desktopName();
 
   // Its OK button stands in the middle of its bottom row, 12 pixels above the edge.
   XWindowAttributes reportAttrs;
