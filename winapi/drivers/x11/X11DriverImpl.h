@@ -177,7 +177,6 @@ class X11DriverImpl : public DisplayDriver {
 
   // window.cpp
   bool isMenu(::Window w);
-  bool shownWithArea(::Window w);
   void sendState(::Window w, bool add, Atom first, Atom second);
   void applyHints(::Window w, const WindowHints& hints, bool update);
   HWND hwndOf(::Window w, RECT* insets = nullptr);

@@ -433,12 +433,6 @@ bool X11DriverImpl::isMenu(::Window w) {
   return it != m_windows.end() && it->second.hints.menu;
 }
 
-bool X11DriverImpl::shownWithArea(::Window w) {
-  std::lock_guard<std::mutex> guard(m_lock);
-  auto it = m_windows.find(w);
-  return it != m_windows.end() && it->second.mapped && !IsRectEmpty(&it->second.wanted);
-}
-
 void X11DriverImpl::sendState(::Window w, bool add, Atom first, Atom second) {
   Hold x(*this);
   if (!x) return;
