@@ -159,8 +159,9 @@ class DisplayDriver {
   virtual bool beginMoveResize(NativeWindow window, int hitCode, POINT screen);
   virtual void acceptDrops(NativeWindow window, bool accept);
   /// Shows part of a finished surface: dirty is in surface coordinates; the surface covers the
-  /// whole window rectangle and clientOffset is where the native client area starts in it.
-  virtual void present(NativeWindow window, const PixelBuffer& surface, const RECT& dirty, POINT clientOffset);
+  /// whole window rectangle and nativeOrigin is where the native window's area (all but the
+  /// window manager's frame, as the surface's layout took that frame) starts in it.
+  virtual void present(NativeWindow window, const PixelBuffer& surface, const RECT& dirty, POINT nativeOrigin);
 
   /// Copies the screen rectangle `rect` (virtual-screen coordinates) into `out`, which the caller
   /// has made rect's size and filled with opaque black; pixels come back opaque (alpha 255).

@@ -180,7 +180,7 @@ void presentDirtySurfaces(ThreadQueue& queue) {
     NativeWindow native;
     std::shared_ptr<PixelBuffer> surface;
     RECT dirty;
-    POINT clientOffset;
+    POINT nativeOrigin;
   };
   std::vector<Job> jobs;
   {
@@ -190,13 +190,12 @@ void presentDirtySurfaces(ThreadQueue& queue) {
       if (w == nullptr || w->threadId != queue.threadId) continue;
       if (w->dirty.left >= w->dirty.right || w->dirty.top >= w->dirty.bottom) continue;
       if (w->native != 0 && w->surface && (w->style & WS_VISIBLE)) {
-        jobs.push_back(Job{w->native, w->surface, w->dirty,
-                           POINT{w->client.left - w->window.left, w->client.top - w->window.top}});
+        jobs.push_back(Job{w->native, w->surface, w->dirty, POINT{w->frame.left, w->frame.top}});
       }
       w->dirty = RECT{0, 0, 0, 0};
     }
   }
-  for (const Job& j : jobs) displayDriver().present(j.native, *j.surface, j.dirty, j.clientOffset);
+  for (const Job& j : jobs) displayDriver().present(j.native, *j.surface, j.dirty, j.nativeOrigin);
 }
 
 void resizeSurface(Window* top) {

@@ -425,9 +425,13 @@ TEST_F(ToolkitX11, WidgetDemoFieldsAndSlidersTellTheirEvents) {
   ASSERT_NE(window, 0u) << "widget_demo showed no window";
   XWindowAttributes attrs;
   int redX = -1, redY = -1;
+  // The window may show before it takes its final size and place, and until it has painted
+  // after a manager moved it into its frame, what it showed before stands a title bar higher
+  // in it: the red is taken once it has stood in one place for 20 looks.
+  int lastX = -1, lastY = -1, same = 0;
   ASSERT_TRUE(waitFor(
       [&] {
-        // The window may show before it takes its final size: each look reads its size again.
+        redX = redY = -1;
         if (!XGetWindowAttributes(x, window, &attrs)) return false;
         XImage* shot = XGetImage(x, window, 0, 0, static_cast<unsigned>(attrs.width),
                                  static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
@@ -442,10 +446,13 @@ TEST_F(ToolkitX11, WidgetDemoFieldsAndSlidersTellTheirEvents) {
           }
         }
         XDestroyImage(shot);
-        return redY >= 0;
+        same = redY >= 0 && redX == lastX && redY == lastY ? same + 1 : 0;
+        lastX = redX;
+        lastY = redY;
+        return same >= 20;
       },
       20))
-      << "the thin slider never showed (" << attrs.width << " x " << attrs.height
+      << "the thin slider never showed and held still (" << attrs.width << " x " << attrs.height
       << "): " << demo.readOutput();
   const int left = redX - 1;
   const int nativeTop = redY - 1 - 6 - 32;

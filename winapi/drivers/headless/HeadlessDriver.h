@@ -170,7 +170,7 @@ class HeadlessDriver : public DisplayDriver {
   void setShape(NativeWindow window, const Region* shape) override;
   void setIcon(NativeWindow window, int width, int height, const std::vector<uint32_t>& pixels) override;
   void acceptDrops(NativeWindow window, bool accept) override;
-  void present(NativeWindow window, const PixelBuffer& surface, const RECT& dirty, POINT clientOffset) override;
+  void present(NativeWindow window, const PixelBuffer& surface, const RECT& dirty, POINT nativeOrigin) override;
   /// The screen is what this process's own windows show.
   void captureScreen(const RECT& rect, PixelBuffer& out) override;
   void setCursor(PointerShape shape) override;

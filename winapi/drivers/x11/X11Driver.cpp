@@ -196,14 +196,13 @@ void X11DriverImpl::handle(XEvent& e) {
   }
   if ((e.type == KeyPress || e.type == KeyRelease) && hwndOf(e.xany.window) != nullptr) noteInputTime(e.xkey.time);
   if (handleTrayEvent(e)) return;
-  RECT insets{};
-  HWND hwnd = hwndOf(e.xany.window, &insets);
+  POINT corner{};
+  HWND hwnd = hwndOf(e.xany.window, &corner);
   switch (e.type) {
     case Expose:
       if (hwnd != nullptr) {
-        nativeExposed(
-            hwnd, RECT{e.xexpose.x + insets.left, e.xexpose.y + insets.top, e.xexpose.x + e.xexpose.width + insets.left,
-                       e.xexpose.y + e.xexpose.height + insets.top});
+        nativeExposed(hwnd, RECT{e.xexpose.x + corner.x, e.xexpose.y + corner.y,
+                                 e.xexpose.x + e.xexpose.width + corner.x, e.xexpose.y + e.xexpose.height + corner.y});
       }
       break;
     case ConfigureNotify:

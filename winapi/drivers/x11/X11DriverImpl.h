@@ -57,6 +57,10 @@ struct XdndDrag {
 struct NativeInfo {
   HWND hwnd = nullptr;
   RECT insets{0, 0, 0, 0};  // the manager's frame around this window
+  // Where the window's corner lies on the surface of the program's window, as last shown: an
+  // exposed part is that part of the surface. It trails `insets` while the program lays the
+  // window out for a frame the manager has only just told.
+  POINT surfaceCorner{0, 0};
   bool decorated = true;
   bool mapped = false;    // the layer shows it
   bool viewable = false;  // the server has mapped it (MapNotify came, UnmapNotify not since)
@@ -179,7 +183,7 @@ class X11DriverImpl : public DisplayDriver {
   bool isMenu(::Window w);
   void sendState(::Window w, bool add, Atom first, Atom second);
   void applyHints(::Window w, const WindowHints& hints, bool update);
-  HWND hwndOf(::Window w, RECT* insets = nullptr);
+  HWND hwndOf(::Window w, POINT* surfaceCorner = nullptr);
   void reportState(::Window w, HWND hwnd);
   void withdraw(::Window w);
   void mapWithState(::Window w, bool withState);

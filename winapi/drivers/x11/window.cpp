@@ -74,6 +74,7 @@ NativeWindow X11DriverImpl::createWindow(HWND hwnd, const RECT& r, const WindowH
     std::lock_guard<std::mutex> guard(m_lock);
     info.insets = hints.decorated ? m_learntExtents : RECT{0, 0, 0, 0};
   }
+  info.surfaceCorner = POINT{info.insets.left, info.insets.top};
   RECT c = inner(r, info.insets);
   XSetWindowAttributes attrs{};
   attrs.background_pixmap = None;
@@ -407,12 +408,20 @@ void X11DriverImpl::setIcon(NativeWindow window, int width, int height, const st
   XFlush(m_display);
 }
 
-void X11DriverImpl::present(NativeWindow window, const PixelBuffer& surface, const RECT& dirty, POINT) {
+// The surface is shown from the corner its layout gave the window, not from the frame the manager
+// told last: a manager that frames a window late (KWin) would otherwise have the old layout shown
+// shifted by the new frame until the program has laid the window out again.
+void X11DriverImpl::present(NativeWindow window, const PixelBuffer& surface, const RECT& dirty, POINT nativeOrigin) {
   Hold x(*this);
   if (!x) return;
   ::Window w = static_cast<::Window>(window);
-  RECT insets = insetsOf(w);
-  RECT shown{insets.left, insets.top, surface.width - insets.right, surface.height - insets.bottom};
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(w);
+    if (it == m_windows.end()) return;
+    it->second.surfaceCorner = nativeOrigin;
+  }
+  RECT shown{nativeOrigin.x, nativeOrigin.y, surface.width, surface.height};
   RECT r;
   if (!IntersectRect(&r, &dirty, &shown) || surface.stride <= 0) return;
   // The image borrows the surface's memory; it is detached again before it is freed.
@@ -420,7 +429,7 @@ void X11DriverImpl::present(NativeWindow window, const PixelBuffer& surface, con
                                reinterpret_cast<char*>(surface.row0), static_cast<unsigned>(surface.width),
                                static_cast<unsigned>(surface.height), 32, static_cast<int>(surface.stride * 4));
   if (image == nullptr) return;
-  XPutImage(m_display, w, m_gc, image, r.left, r.top, r.left - insets.left, r.top - insets.top,
+  XPutImage(m_display, w, m_gc, image, r.left, r.top, r.left - nativeOrigin.x, r.top - nativeOrigin.y,
             static_cast<unsigned>(r.right - r.left), static_cast<unsigned>(r.bottom - r.top));
   image->data = nullptr;
   XDestroyImage(image);
@@ -562,11 +571,11 @@ void X11DriverImpl::applyHints(::Window w, const WindowHints& hints, bool update
   }
 }
 
-HWND X11DriverImpl::hwndOf(::Window w, RECT* insets) {
+HWND X11DriverImpl::hwndOf(::Window w, POINT* surfaceCorner) {
   std::lock_guard<std::mutex> guard(m_lock);
   auto it = m_windows.find(w);
   if (it == m_windows.end()) return nullptr;
-  if (insets != nullptr) *insets = it->second.insets;
+  if (surfaceCorner != nullptr) *surfaceCorner = it->second.surfaceCorner;
   return it->second.hwnd;
 }
 

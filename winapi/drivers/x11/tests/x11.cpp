@@ -283,6 +283,47 @@ TEST_F(X11Bare, ASizeBeyondTheScreenGivenByAnotherClientIsTakenBack) {
   EXPECT_EQ(r.bottom - r.top, height);
 }
 
+// A manager that frames a window only after it has shown (KWin tells no frame before) makes the
+// driver's frame newer than the layout the window was painted to. What the window paints before
+// it is laid out again shows where that layout put it, not shifted by the new frame: here the
+// test is the manager, and the window paints and shows without taking the queued report.
+TEST_F(X11Bare, AFrameToldLateDoesNotShiftWhatWasPaintedBeforeTheLayoutFollows) {
+  HWND framed = CreateWindowExW(0, u"X11Test", u"Framed late", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 100, 80, 200,
+                                150, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(framed, nullptr);
+  Window w = 0;
+  ASSERT_TRUE(pumpUntil([&] { return (w = findNative("Framed late")) != 0 && painted(framed); }));
+  const auto pixel = [&](int x, int y) {
+    XImage* image = XGetImage(viewer, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return 0xFFFFFFFFul;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+  };
+  // The red square stands at 10..50 of the client area, which starts at the X window's corner.
+  ASSERT_TRUE(pumpUntil([&] { return pixel(20, 12) == 0xFF0000; })) << std::hex << pixel(20, 12);
+  const long extents[4] = {0, 0, 45, 0};
+  XChangeProperty(viewer, w, XInternAtom(viewer, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(extents), 4);
+  XSync(viewer, False);
+  EXPECT_TRUE(lumetra::testlib::waitUntil([&] {
+    return winapi::displayDriver().frameInsets(WS_OVERLAPPED | WS_CAPTION, 0).top == 45;
+  })) << "the driver never read the frame";
+  // Without pumping: painted and shown to the layout of before.
+  RedrawWindow(framed, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(pixel(20, 12), 0xFF0000u) << "shown shifted up by the new frame";
+  // Once the layout follows, the client area is the X window still, and the window has the
+  // frame around it.
+  EXPECT_TRUE(pumpUntil([&] {
+    RECT r{};
+    GetWindowRect(framed, &r);
+    return r.bottom - r.top == 150 + 45;
+  })) << "the window never took the frame in";
+  RedrawWindow(framed, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(pixel(20, 12), 0xFF0000u);
+  DestroyWindow(framed);
+}
+
 // The driver's report of a place the manager chose waits in the window thread's queue; when the
 // program asks for a place of its own before it gets to the report, the report is stale: the
 // layer and the screen both end at the program's place (the server's answer to that request is
