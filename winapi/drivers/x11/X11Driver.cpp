@@ -244,10 +244,17 @@ void X11DriverImpl::handle(XEvent& e) {
       // Focus events of detail NotifyPointer only say where the pointer is while the focus
       // follows it (PointerRoot): no window gained or lost the focus. Events made before the
       // program's last focus request are passed over: acted on, an old change would take the
-      // focus back from the window the program has activated since.
+      // focus back from the window the program has activated since. So is a window's gain while
+      // the program has activated another that is still to show: a manager that answers late
+      // (KWin) gives the focus to the window an older request named, and the window the program
+      // chose asks for it again once it is mapped.
       if (hwnd != nullptr && e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyPointer &&
           static_cast<long>(e.xfocus.serial - m_focusSerial.load()) >= 0) {
-        nativeActivated(hwnd, e.type == FocusIn);
+        if (e.type == FocusIn && activatesAnotherOnceViewable(e.xany.window)) {
+          TRACE(X11, "window 0x%lx has the focus while another is to be activated once shown", e.xany.window);
+        } else {
+          nativeActivated(hwnd, e.type == FocusIn);
+        }
       }
       break;
     case MotionNotify:

@@ -208,6 +208,8 @@ class X11DriverImpl : public DisplayDriver {
   Time serverTime();
   void noteInputTime(Time time);
   void activateOnceViewable(::Window w);
+  // The program has activated a window other than `w` that the server has not mapped yet.
+  bool activatesAnotherOnceViewable(::Window w);
   ::Window activeWindowOfOurs();
   void requestActivation(::Window w);
   void setFocus(::Window w);

@@ -138,6 +138,14 @@ void X11DriverImpl::activateOnceViewable(::Window w) {
   requestActivation(w);
 }
 
+bool X11DriverImpl::activatesAnotherOnceViewable(::Window w) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  for (const auto& [native, info] : m_windows) {
+    if (native != w && info.activateWhenViewable) return true;
+  }
+  return false;
+}
+
 // The X server's time now: the time stamp of the PropertyNotify that an empty append to the
 // driver's time window brings about. The event is taken out of the queue under the driver's
 // hold, so the event thread never sees it; CurrentTime when the server did not answer.

@@ -626,12 +626,10 @@ TEST_F(X11, ACaptureTakenWithoutAPressedButtonHearsThatThePointerLeft) {
 }
 
 TEST_F(X11, TheActiveWindowKeepsTheFocusWhereverThePointerGoes) {
-  // FIXME: under a loaded machine KWin now and then hands the focus back to the earlier window
-  // after the one activated while hidden has been mapped, and the layer follows the manager.
-  if (WindowManager::name() == "kwin") GTEST_SKIP() << "KWin may keep the focus on the earlier window";
   // The server's focus follows the pointer (PointerRoot) until a program sets it. A window made
   // active while still hidden holds the X focus once it is shown. The pointer rests where that
-  // window shows, so a manager whose focus follows the pointer (jwm) agrees.
+  // window shows, so a manager whose focus follows the pointer (jwm) agrees, and a manager that
+  // gives the earlier window its focus late (KWin) does not take the activation back.
   XWarpPointer(viewer, None, DefaultRootWindow(viewer), 0, 0, 0, 0, 460, 345);
   XSetInputFocus(viewer, PointerRoot, RevertToPointerRoot, CurrentTime);
   XSync(viewer, False);
