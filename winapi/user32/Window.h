@@ -309,7 +309,9 @@ WindowHints hintsFor(Window* w);
 void updateNativeHints(Window* w);
 
 // Focus and activation (input.cpp).
-void activateWindow(HWND hwnd, int how);
+// `reported`: the display reported the change (its focus moved); such a change is not asked of
+// the display again, and does not make the display's other reports, made before it, stale.
+void activateWindow(HWND hwnd, int how, bool reported = false);
 void forgetWindowInput(HWND hwnd);
 HWND focusWindow();
 /// Turns a raw input record into messages; true when it produced msg for this thread.

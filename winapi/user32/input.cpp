@@ -23,8 +23,9 @@ namespace {
 
 struct InputState {
   HWND active = nullptr;
-  // Counts the changes of the active window, so a report of the display's own focus change that
-  // was overtaken by one of the program's is passed over.
+  // Counts the changes of the active window the program made (those the display reported do not
+  // count), so a report of the display's own focus change that was overtaken by one of the
+  // program's is passed over, while the display's reports made one after the other are all taken.
   uint64_t activations = 0;
   HWND focus = nullptr;
   HWND capture = nullptr;
@@ -282,7 +283,7 @@ static void tellActivation(HWND hwnd, BOOL active, WPARAM activateParam, HWND ot
   }
 }
 
-void activateWindow(HWND hwnd, int how) {
+void activateWindow(HWND hwnd, int how, bool reported) {
   HWND old;
   {
     std::lock_guard<std::recursive_mutex> guard(userLock());
@@ -290,11 +291,13 @@ void activateWindow(HWND hwnd, int how) {
     if (s.active == hwnd) return;
     old = s.active;
     s.active = hwnd;
-    ++s.activations;
+    if (!reported) ++s.activations;
     Window* w = findWindow(hwnd);
     if (w != nullptr) {
       setTopLevelOrder(hwnd, HWND_TOP);
-      if (w->native != 0) displayDriver().activate(w->native);
+      // A change the display reported is where the display already stands: asked for again, it
+      // would take the focus back from a window the display has activated since.
+      if (w->native != 0 && !reported) displayDriver().activate(w->native);
     }
   }
   if (old != nullptr && IsWindow(old)) {
@@ -341,7 +344,12 @@ bool translateRawInput(ThreadQueue& queue, RawInput& raw, MSG* msg) {
           }
         }
       }
-      if (target == nullptr) return false;
+      if (target == nullptr) {
+        TRACE(User32, "%zu dropped files at (%d,%d) find no window that takes files", raw.files.size(), raw.screen.x,
+              raw.screen.y);
+        return false;
+      }
+      TRACE(User32, "%zu dropped files at (%d,%d) go to %p", raw.files.size(), raw.screen.x, raw.screen.y, target);
       ScreenToClient(target, &client);
       HDROP drop = makeDrop(client, false, std::move(raw.files));
       *msg = MSG{target, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0, raw.time, raw.screen};
@@ -516,10 +524,10 @@ void nativeActivated(HWND top, bool active) {
         SetWindowPos(popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         activateWindow(popup, WA_ACTIVE);
       } else {
-        activateWindow(top, WA_ACTIVE);
+        activateWindow(top, WA_ACTIVE, true);
       }
     } else if (GetActiveWindow() == top) {
-      activateWindow(nullptr, WA_INACTIVE);
+      activateWindow(nullptr, WA_INACTIVE, true);
     }
   });
 }

@@ -7,6 +7,7 @@
 #include "testlib/Wait.h"
 #include "winapi/testsupport/Recorder.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
+#include "winapi/user32/Input.h"
 
 #include <atomic>
 #include <chrono>
@@ -300,20 +301,26 @@ LRESULT CALLBACK activationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
   if (message == WM_ACTIVATE && LOWORD(wParam) == WA_INACTIVE) ++g_deactivations;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
-}  // namespace
-
-TEST(Activation, NeverWaitsOnTheThreadOfTheWindowThatLosesIt) {
+void registerActivationClass() {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = activationProc;
   wc.lpszClassName = u"ActivationTest";
   RegisterClassExW(&wc);
+}
+HWND activationWindow() {
+  return CreateWindowExW(0, u"ActivationTest", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+}  // namespace
+
+TEST(Activation, NeverWaitsOnTheThreadOfTheWindowThatLosesIt) {
+  registerActivationClass();
   g_deactivations = 0;
   std::atomic<HWND> other{nullptr};
   std::atomic<bool> release{false};
   std::thread poller([&] {
-    HWND w = CreateWindowExW(0, u"ActivationTest", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
-                             nullptr, nullptr, nullptr);
+    HWND w = activationWindow();
     SetActiveWindow(w);
     other = w;
     // Waits without pumping, as a thread polling for another window's thread does.
@@ -323,8 +330,7 @@ TEST(Activation, NeverWaitsOnTheThreadOfTheWindowThatLosesIt) {
     DestroyWindow(w);
   });
   lumetra::testlib::waitUntil([&] { return other.load() != nullptr; });
-  HWND mine = CreateWindowExW(0, u"ActivationTest", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND mine = activationWindow();
   auto started = std::chrono::steady_clock::now();
   SetActiveWindow(mine);
   auto took = std::chrono::steady_clock::now() - started;
@@ -335,4 +341,20 @@ TEST(Activation, NeverWaitsOnTheThreadOfTheWindowThatLosesIt) {
   poller.join();
   EXPECT_EQ(g_deactivations.load(), 1) << "the other window still hears that it lost the activation";
   DestroyWindow(mine);
+}
+
+TEST(Activation, TheDisplaysReportsOfOneFocusMoveAreAllTaken) {
+  registerActivationClass();
+  HWND first = activationWindow();
+  HWND second = activationWindow();
+  SetActiveWindow(first);
+  // The display tells of one move of its focus in two reports, made before either is seen: the
+  // window that lost it, then the one that took it.
+  winapi::nativeActivated(first, false);
+  winapi::nativeActivated(second, true);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  EXPECT_EQ(GetActiveWindow(), second) << "the report of the window that took the focus was passed over";
+  DestroyWindow(first);
+  DestroyWindow(second);
 }
