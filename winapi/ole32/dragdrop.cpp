@@ -245,8 +245,7 @@ DWORD DragSession::drop(HWND top, POINT screen, bool wait, const Answer& answer)
   }
   m_current = Route{};
   if (r.files) {
-    queueDrop(top, screen, m_data->files());
-    DWORD effect = m_allowed & DROPEFFECT_COPY;
+    DWORD effect = queueDrop(r.hwnd, screen, m_data->files()) ? m_allowed & DROPEFFECT_COPY : DROPEFFECT_NONE;
     if (answer) answer(effect);
     return effect;
   }

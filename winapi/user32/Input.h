@@ -18,8 +18,11 @@ namespace winapi {
 void queueMouseInput(HWND top, UINT message, POINT screen, int wheelDelta);
 /// A key pressed or released in a top-level window; ch is the text the key types (0: none).
 void queueKeyInput(HWND top, UINT vk, char16_t ch, bool down);
-/// Files dropped at a screen point of a top-level window (paths in their Windows form).
-void queueDrop(HWND top, POINT screen, std::vector<std::u16string> files);
+/// Files dropped at a screen point on `target`, the window under the point that takes files when
+/// they were dropped (paths in their Windows form). WM_DROPFILES reaches that window with the point
+/// it had in its client area then, wherever the window has moved before its thread takes the
+/// drop: the drag's source was told the drop was taken. False when the window is gone.
+bool queueDrop(HWND target, POINT screen, std::vector<std::u16string> files);
 
 /// The window manager moved or resized a top-level window (its outer rectangle, screen).
 void nativeMoved(HWND top, const RECT& windowRect);

@@ -159,7 +159,7 @@ struct Timer {
 /// Raw input waiting in a queue; it becomes a window message when the queue's thread takes it.
 struct RawInput {
   enum class Kind { Mouse, Key, Drop } kind;
-  HWND top;
+  HWND top;      // a drop: the window that takes it, found under the drop when it was made
   UINT message;  // WM_MOUSEMOVE, WM_xBUTTONDOWN/UP, WM_MOUSEWHEEL; WM_KEYDOWN/UP
   POINT screen;
   int wheel;
@@ -170,6 +170,8 @@ struct RawInput {
   // Mouse input: the buttons and modifier keys held just after the event, as MK_ flags. The
   // thread takes the event later than it happened; its hit test and message see these.
   WPARAM keys;
+  // A drop: the point in its window's client area when the files were dropped.
+  POINT client{};
 };
 
 /// Steady nanoseconds, for the timing of waits.

@@ -330,28 +330,14 @@ bool translateRawInput(ThreadQueue& queue, RawInput& raw, MSG* msg) {
       return false;
     }
     case RawInput::Kind::Drop: {
-      HWND target = nullptr;
-      POINT client = raw.screen;
-      {
-        std::lock_guard<std::recursive_mutex> guard(userLock());
-        Window* top = findWindow(raw.top);
-        if (top == nullptr) return false;
-        // The deepest window under the point that accepts files, or an ancestor that does.
-        for (Window* w = deepestChildAt(top, raw.screen); w != nullptr; w = findWindow(w->parent)) {
-          if (w->acceptFiles || (w->exStyle & WS_EX_ACCEPTFILES)) {
-            target = w->handle;
-            break;
-          }
-        }
-      }
-      if (target == nullptr) {
-        TRACE(User32, "%zu dropped files at (%d,%d) find no window that takes files", raw.files.size(), raw.screen.x,
-              raw.screen.y);
+      // The window found under the drop when it was made takes it, with the point it had then.
+      HWND target = raw.top;
+      if (!IsWindow(target)) {
+        TRACE(User32, "%zu dropped files find their window %p gone", raw.files.size(), target);
         return false;
       }
       TRACE(User32, "%zu dropped files at (%d,%d) go to %p", raw.files.size(), raw.screen.x, raw.screen.y, target);
-      ScreenToClient(target, &client);
-      HDROP drop = makeDrop(client, false, std::move(raw.files));
+      HDROP drop = makeDrop(raw.client, false, std::move(raw.files));
       *msg = MSG{target, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0, raw.time, raw.screen};
       if (ownedByCurrentThread(target)) return true;
       postTo(target, *msg);
@@ -399,10 +385,13 @@ void queueKeyInput(HWND top, UINT vk, char16_t ch, bool down) {
   postRawInput(top, std::move(raw));
 }
 
-void queueDrop(HWND top, POINT screen, std::vector<std::u16string> files) {
-  RawInput raw{RawInput::Kind::Drop, top, WM_DROPFILES, screen, 0, 0, 0, static_cast<DWORD>(clockMs()),
+bool queueDrop(HWND target, POINT screen, std::vector<std::u16string> files) {
+  POINT client = screen;
+  if (!ScreenToClient(target, &client)) return false;
+  RawInput raw{RawInput::Kind::Drop, target, WM_DROPFILES, screen, 0, 0, 0, static_cast<DWORD>(clockMs()),
                std::move(files),     0};
-  postRawInput(top, std::move(raw));
+  raw.client = client;
+  return postRawInput(target, std::move(raw));
 }
 
 void nativeMoved(HWND top, const RECT& r) {

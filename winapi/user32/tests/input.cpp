@@ -302,6 +302,21 @@ TEST_F(Input, DroppedFilesReachTheWindowThatAcceptsThem) {
   EXPECT_EQ(g_dropPoint.y, expected.y);
 }
 
+TEST_F(Input, ADropReachesTheWindowItWasMadeOnThoughThatMovesBeforeItIsTaken) {
+  HWND zone = make(WS_CHILD | WS_VISIBLE, top, 20, 20, 200, 100);
+  DragAcceptFiles(zone, TRUE);
+  g_dropped.clear();
+  POINT p = screenOf(zone, 5, 5);
+  ASSERT_TRUE(headless().dropFiles(p.x, p.y, {u"Z:\\music\\a.mp3"}));
+  // The window manager places the window elsewhere before the thread takes the drop, whose
+  // source was told that it was taken.
+  SetWindowPos(top, nullptr, p.x + 500, p.y + 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  pump();
+  EXPECT_EQ(g_dropped, std::vector<std::u16string>{u"Z:\\music\\a.mp3"});
+  EXPECT_EQ(g_dropPoint.x, 5);
+  EXPECT_EQ(g_dropPoint.y, 5);
+}
+
 TEST_F(Input, DropsOnWindowsThatRefuseFilesAreIgnored) {
   g_dropped = {u"untouched"};
   POINT p = screenOf(top, 10, 10);
