@@ -11,6 +11,7 @@
 #include <winseam.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,12 @@ bool startDetached(const std::string& program, const std::string& target) {
   if (child == 0) {
     // Only async-signal-safe calls from here on: the parent may have other threads.
     setsid();
+    // The program started has SIGPIPE's default, whatever this process made of it (an ignored
+    // signal stays ignored across exec).
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGPIPE, &byDefault, nullptr);
     const pid_t grandchild = fork();
     if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
     const int null = open("/dev/null", O_RDWR);

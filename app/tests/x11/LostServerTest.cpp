@@ -260,7 +260,8 @@ TEST_F(LostServer, AnIdleCopyEndsWithTheServerAndTheNextStartShowsItsWindow) {
   RecordProperty("ms_to_end_after_the_server", static_cast<int>(took));
   const std::string said = first.readOutputToEnd();
   EXPECT_NE(said.find("lumetra: the X server connection was lost"), std::string::npos) << said;
-  EXPECT_EQ(first.exitCode(), 1) << "a lost server is no ordinary end";
+  EXPECT_EQ(first.exitCode(), 1) << "a lost server is no ordinary end (signal " << first.signal()
+                                 << ")";
 
   // A new server, and a start that finds no copy to hand over to: its own window shows.
   ASSERT_TRUE(Xvfb::restart()) << Xvfb::skipReason();

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <signal.h>
 #include <optional>
 #include <string>
 
@@ -117,6 +118,38 @@ TEST(ShellExecute, FailuresAnswerTheirErrors) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_ASSOCIATION));
     EXPECT_EQ(reinterpret_cast<INT_PTR>(code), SE_ERR_NOASSOC);
   }
+}
+
+TEST(ShellExecute, TheProgramStartedTakesSigpipeAsProgramsDo) {
+  lumetra::testlib::TempDir dir;
+  // The stand-in writes the signals it was started with ignored, from the system's own account.
+  const fs::path seen = dir.file("ignored");
+  {
+    std::ofstream script(dir.file("xdg-open"));
+    script << "#!/bin/sh\nwhile read -r key value; do\n  [ \"$key\" = SigIgn: ] && echo \"$value\" > '" << seen.string()
+           << "'\ndone < /proc/$$/status\n";
+  }
+  fs::permissions(dir.file("xdg-open"), fs::perms::owner_all);
+  ScopedVariable path("PATH", dir.path().string());
+  // As the X11 driver leaves it.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &old);
+  const BOOL opened = open(u"https://example.org/", u"open");
+  sigaction(SIGPIPE, &old, nullptr);
+  ASSERT_TRUE(opened);
+  std::string mask;
+  lumetra::testlib::waitUntil(
+      [&] {
+        std::ifstream in(seen);
+        return static_cast<bool>(in >> mask);
+      },
+      std::chrono::seconds(5));
+  ASSERT_FALSE(mask.empty()) << "the stand-in never ran";
+  EXPECT_EQ(std::stoull(mask, nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u)
+      << "a pipe's reader that ends would not end a writer it started: " << mask;
 }
 
 TEST(ShellExecute, SeamRecordsInsteadOfOpening) {

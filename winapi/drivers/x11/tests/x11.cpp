@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -287,6 +288,18 @@ TEST_F(X11Bare, ASizeBeyondTheScreenGivenByAnotherClientIsTakenBack) {
 // driver's frame newer than the layout the window was painted to. What the window paints before
 // it is laid out again shows where that layout put it, not shifted by the new frame: here the
 // test is the manager, and the window paints and shows without taking the queued report.
+// A write whose reader is gone, as a write to the server's socket in the moment the server ends,
+// fails with its error: the program goes on to learn of the loss and end in order.
+TEST_F(X11Bare, AWriteWhoseReaderIsGoneFailsAndTheProgramGoesOn) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  errno = 0;
+  EXPECT_EQ(write(fds[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(fds[1]);
+}
+
 TEST_F(X11Bare, AFrameToldLateDoesNotShiftWhatWasPaintedBeforeTheLayoutFollows) {
   HWND framed = CreateWindowExW(0, u"X11Test", u"Framed late", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 100, 80, 200,
                                 150, nullptr, nullptr, nullptr, nullptr);
