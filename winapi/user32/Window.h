@@ -124,11 +124,11 @@ struct Window {
   // Top-level windows only.
   NativeWindow native = 0;
   std::shared_ptr<PixelBuffer> surface;
-  // The window manager's frame as the last layout of the non-client area took it: the native
-  // window shows the surface from its corner. The driver's own idea of the frame may already be
+  // Where the native window starts on the surface: inside the window manager's frame as the last
+  // layout of the non-client area took it. The driver's own idea of the frame may already be
   // newer (a manager tells it late), but the surface is drawn to this one until the layout
   // follows.
-  RECT frame{};
+  POINT nativeOrigin{};
   RECT dirty{};  // surface area painted since the last present
 
   bool isTopLevel() const { return parent == nullptr; }

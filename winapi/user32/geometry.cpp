@@ -161,7 +161,7 @@ void recalcClient(Window* w, bool send) {
   HWND hwnd = w->handle;
   NCCALCSIZE_PARAMS params{};
   RECT proposed;
-  RECT frame{0, 0, 0, 0};
+  POINT origin{0, 0};
   {
     std::lock_guard<std::recursive_mutex> guard(userLock());
     params.rgrc[0] = w->window;
@@ -169,7 +169,10 @@ void recalcClient(Window* w, bool send) {
     params.rgrc[2] = w->client;
     proposed = w->window;
     w->nonClientByDefault = false;
-    if (w->isTopLevel() && !(w->style & WS_MINIMIZE)) frame = displayDriver().frameInsets(w->style, w->exStyle);
+    if (w->isTopLevel() && !(w->style & WS_MINIMIZE)) {
+      const RECT frame = displayDriver().frameInsets(w->style, w->exStyle);
+      origin = POINT{frame.left, frame.top};
+    }
   }
   if (send) {
     sendLocal(hwnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
@@ -187,7 +190,7 @@ void recalcClient(Window* w, bool send) {
   c.bottom = std::clamp(c.bottom, c.top, proposed.bottom);
   again->client = c;
   again->ownFrame = !again->nonClientByDefault && EqualRect(&c, &proposed);
-  again->frame = again->ownFrame ? RECT{0, 0, 0, 0} : frame;
+  again->nativeOrigin = again->ownFrame ? POINT{0, 0} : origin;
 }
 
 WindowHints hintsFor(Window* w) {

@@ -190,7 +190,7 @@ void presentDirtySurfaces(ThreadQueue& queue) {
       if (w == nullptr || w->threadId != queue.threadId) continue;
       if (w->dirty.left >= w->dirty.right || w->dirty.top >= w->dirty.bottom) continue;
       if (w->native != 0 && w->surface && (w->style & WS_VISIBLE)) {
-        jobs.push_back(Job{w->native, w->surface, w->dirty, POINT{w->frame.left, w->frame.top}});
+        jobs.push_back(Job{w->native, w->surface, w->dirty, w->nativeOrigin});
       }
       w->dirty = RECT{0, 0, 0, 0};
     }

@@ -284,10 +284,6 @@ TEST_F(X11Bare, ASizeBeyondTheScreenGivenByAnotherClientIsTakenBack) {
   EXPECT_EQ(r.bottom - r.top, height);
 }
 
-// A manager that frames a window only after it has shown (KWin tells no frame before) makes the
-// driver's frame newer than the layout the window was painted to. What the window paints before
-// it is laid out again shows where that layout put it, not shifted by the new frame: here the
-// test is the manager, and the window paints and shows without taking the queued report.
 // A write whose reader is gone, as a write to the server's socket in the moment the server ends,
 // fails with its error: the program goes on to learn of the loss and end in order.
 TEST_F(X11Bare, AWriteWhoseReaderIsGoneFailsAndTheProgramGoesOn) {
@@ -300,6 +296,10 @@ TEST_F(X11Bare, AWriteWhoseReaderIsGoneFailsAndTheProgramGoesOn) {
   close(fds[1]);
 }
 
+// A manager that frames a window only after it has shown (KWin tells no frame before) makes the
+// driver's frame newer than the layout the window was painted to. What the window paints before
+// it is laid out again shows where that layout put it, not shifted by the new frame: here the
+// test is the manager, and the window paints and shows without taking the queued report.
 TEST_F(X11Bare, AFrameToldLateDoesNotShiftWhatWasPaintedBeforeTheLayoutFollows) {
   HWND framed = CreateWindowExW(0, u"X11Test", u"Framed late", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 100, 80, 200,
                                 150, nullptr, nullptr, nullptr, nullptr);
