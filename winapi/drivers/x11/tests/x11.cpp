@@ -140,6 +140,15 @@ class X11 : public ::testing::Test {
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return (native = findNative()) != 0; })) << "no X window appeared";
     ASSERT_TRUE(pumpUntil([&] { return painted(top); }));
+    // A manager may show its frame before it puts it in place (KWin maps it at the screen's
+    // corner, one pixel large, and moves it next): the cases begin once the window stands where it
+    // was made.
+    POINT at{};
+    ASSERT_TRUE(pumpUntil([&] {
+      at = corner(native);
+      return at.x == 100 && at.y == 80;
+    })) << "the window stands at "
+        << at.x << "," << at.y;
   }
   void TearDown() override {
     if (top != nullptr) DestroyWindow(top);
@@ -181,6 +190,14 @@ class X11 : public ::testing::Test {
     return found;
   }
 
+  // Where the X window's corner stands on the screen.
+  POINT corner(Window w) {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(viewer, w, DefaultRootWindow(viewer), 0, 0, &x, &y, &child);
+    return POINT{x, y};
+  }
+
   unsigned long screenPixel(int x, int y) {
     XImage* image = XGetImage(viewer, DefaultRootWindow(viewer), x, y, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr) return 0xFFFFFFFF;
@@ -204,11 +221,12 @@ TEST_F(X11, ATopLevelWindowAppearsWithItsTitleAndPlace) {
   ASSERT_TRUE(XGetWindowAttributes(viewer, native, &attrs));
   EXPECT_EQ(attrs.width, 200);
   EXPECT_EQ(attrs.height, 150);
-  int x, y;
-  Window child;
-  XTranslateCoordinates(viewer, native, DefaultRootWindow(viewer), 0, 0, &x, &y, &child);
-  EXPECT_EQ(x, 100);
-  EXPECT_EQ(y, 80);
+  // Wherever the manager showed the window on its way there, the window's place is the one it was
+  // made at.
+  RECT r{};
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r.left, 100);
+  EXPECT_EQ(r.top, 80);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
   SetWindowTextW(top, u"Renamed");
