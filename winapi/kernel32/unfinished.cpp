@@ -5,6 +5,8 @@
 // removeUnfinishedFiles. Only SIGKILL (and a machine that stops) leaves them.
 #include "winapi/kernel32/unfinished.h"
 
+#include "winapi/base/signals.h"
+
 #include <limits.h>
 #include <signal.h>
 #include <unistd.h>
@@ -51,10 +53,7 @@ void onEndingSignal(int signal) {
   removeUnfinishedFiles();
   // Then the end the signal would have brought, so the parent learns how the process ended. The
   // signal stays blocked until the handler returns, and is delivered then.
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
+  restoreDefaultAction(signal);
   raise(signal);
   errno = saved;
 }
@@ -66,17 +65,7 @@ void removeAtExit() { removeUnfinishedFiles(); }
 void arrangeRemoval() {
   s_owner.store(getpid(), std::memory_order_release);
   std::atexit(removeAtExit);
-  for (int signal : {SIGINT, SIGHUP, SIGTERM}) {
-    struct sigaction old {};
-    if (sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) {
-      continue;
-    }
-    struct sigaction action {};
-    action.sa_handler = onEndingSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
-  }
+  for (int signal : {SIGINT, SIGHUP, SIGTERM}) handleUnlessHandled(signal, onEndingSignal, SA_RESTART);
 }
 
 bool claim(UnfinishedSlot& slot, const char* path, size_t length) {

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "winapi/base/ascii.h"
+#include "winapi/base/signals.h"
 #include "winapi/base/unixpath.h"
 #include "winapi/base/utf8.h"
 
@@ -66,10 +67,7 @@ bool startDetached(const std::string& program, const std::string& target) {
     setsid();
     // The program started has SIGPIPE's default, whatever this process made of it (an ignored
     // signal stays ignored across exec).
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(SIGPIPE, &byDefault, nullptr);
+    winapi::restoreDefaultAction(SIGPIPE);
     const pid_t grandchild = fork();
     if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
     const int null = open("/dev/null", O_RDWR);

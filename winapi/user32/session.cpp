@@ -6,6 +6,7 @@
 // Left out: WM_QUERYENDSESSION (a signal cannot be refused), power events.
 #include <windows.h>
 
+#include "winapi/base/signals.h"
 #include "winapi/kernel32/unfinished.h"
 #include "winapi/user32/Input.h"
 #include "winapi/user32/Window.h"
@@ -58,10 +59,7 @@ void say(const char* text) {
   say("ended: the program did not end within 4 s of its session's end");
   if (reason > 0) {
     // Ending by the signal that asked for it tells the parent what happened.
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(reason, &fallback, nullptr);
+    restoreDefaultAction(reason);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, reason);
@@ -153,17 +151,7 @@ void startWatching() {
   s_watching = true;
   // A program that set its own handler, or a parent that made the process ignore a signal (nohup),
   // keeps it.
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction old {};
-    if (sigaction(signal, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) {
-      continue;
-    }
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(signal, &action, nullptr);
-  }
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) handleUnlessHandled(signal, onSignal, SA_RESTART);
 }
 
 std::once_flag s_once;

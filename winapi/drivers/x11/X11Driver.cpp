@@ -6,6 +6,7 @@
 #include "winapi/drivers/x11/X11Driver.h"
 
 #include "winapi/base/debug.h"
+#include "winapi/base/signals.h"
 #include "winapi/base/startupid.h"
 #include "winapi/drivers/x11/X11DriverImpl.h"
 #include "winapi/user32/Input.h"
@@ -338,20 +339,6 @@ void X11DriverImpl::handleClientMessage(XEvent& e, HWND hwnd) {
   }
 }
 
-// A write to the server's socket in the moment the server ends raises SIGPIPE, whose default
-// action ends the process at once and says nothing: the program would leave without its reason
-// and without ending its session in order. Ignored, the write fails and the connection's loss
-// reaches the I/O error handler, as a write to a broken pipe fails on Windows. A handling the
-// program set up itself is kept; programs the layer starts get the default back (shell32).
-static void ignoreBrokenPipes() {
-  struct sigaction old {};
-  if (sigaction(SIGPIPE, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-}
-
 }  // namespace x11
 
 DisplayDriver* X11Driver::open() {
@@ -368,7 +355,12 @@ DisplayDriver* X11Driver::open() {
   }
   XSetErrorHandler(x11::reportError);
   XSetIOErrorHandler(x11::reportIoError);
-  x11::ignoreBrokenPipes();
+  // A write to the server's socket in the moment the server ends raises SIGPIPE, whose default
+  // action ends the process at once and says nothing: the program would leave without its reason
+  // and without ending its session in order. Ignored, the write fails and the connection's loss
+  // reaches the I/O error handler, as a write to a broken pipe fails on Windows. A handling the
+  // program set up itself is kept; programs the layer starts get the default back (shell32).
+  handleUnlessHandled(SIGPIPE, SIG_IGN);
   return new x11::X11DriverImpl(display);
 }
 
