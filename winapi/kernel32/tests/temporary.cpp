@@ -158,9 +158,17 @@ TEST(TemporaryHelper, DISABLED_HoldsUnfinishedFiles) {
       ASSERT_TRUE(SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition));
     }
   }
+  // An ending signal sent once the mark is there waits until the helper waits: under the thread
+  // checker, which defers a signal to the next call it watches, one that came in between could
+  // otherwise be lost, and the helper would never end.
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (int signal : {SIGINT, SIGHUP, SIGTERM}) sigaddset(&ending, signal);
+  sigset_t before;
+  ASSERT_EQ(sigprocmask(SIG_BLOCK, &ending, &before), 0);
   std::ofstream(ready) << "ready";
   if (std::string(end) == "exit") std::exit(0);
-  for (;;) pause();
+  for (;;) sigsuspend(&before);
 }
 
 TEST(FileDisposition, MarksAFileForDeletionOnCloseAndKeepsItAgain) {
