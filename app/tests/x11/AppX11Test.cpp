@@ -1524,20 +1524,25 @@ TEST_P(AppTray, IconizedTheWindowGoesToTheTrayAndOneClickOnTheIconBringsItBack) 
     ::Window icon = 0;
     ASSERT_TRUE(waitFor([&] { return (icon = shownIcon()) != 0; }))
         << "no icon in " << GetParam() << "'s tray";
-    // The icon's picture is in the tray: its teal and white, not one plain colour.
-    XWindowAttributes iconAttrs;
-    ASSERT_TRUE(XGetWindowAttributes(x, icon, &iconAttrs));
-    EXPECT_GE(iconAttrs.width, 16) << "the tray gave the icon too little room";
-    EXPECT_GE(iconAttrs.height, 16);
-    const POINT at = viewer.toScreen(icon, 0, 0);
+    // The icon's picture is in the tray: its teal and white, not one plain colour. The tray lays
+    // its row out as it likes and may move the icon while the test looks, so its place is read
+    // again with each look.
+    XWindowAttributes iconAttrs{};
+    POINT at{};
     Shot shot;
     std::set<uint32_t> colours;
     EXPECT_TRUE(waitFor([&] {
+      if (!XGetWindowAttributes(x, icon, &iconAttrs)) return false;
+      at = viewer.toScreen(icon, 0, 0);
       shot = viewer.shootScreen(RECT{at.x, at.y, at.x + iconAttrs.width, at.y + iconAttrs.height});
       colours = std::set<uint32_t>(shot.pixels.begin(), shot.pixels.end());
       return colours.size() >= 4;
     })) << "the tray shows "
-        << colours.size() << " colours where the icon is";
+        << colours.size() << " colours where the icon is, " << iconAttrs.width << "x"
+        << iconAttrs.height << " at " << at.x << "," << at.y
+        << (colours.empty() ? std::string() : ", the first " + std::to_string(*colours.begin()));
+    EXPECT_GE(iconAttrs.width, 16) << "the tray gave the icon too little room";
+    EXPECT_GE(iconAttrs.height, 16);
     if (held) {
       const int screenWidth = DisplayWidth(x, DefaultScreen(x));
       const int screenHeight = DisplayHeight(x, DefaultScreen(x));
