@@ -250,11 +250,9 @@ TEST_F(X11, MovesByTheWindowManagerReachTheLayerAndTheLayersOwnMovesStay) {
   GetWindowRect(top, &r);
   EXPECT_EQ(r.left, 30);
   EXPECT_EQ(r.top, 40);
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(viewer, native, DefaultRootWindow(viewer), 0, 0, &x, &y, &child);
-  EXPECT_EQ(x, 30);
-  EXPECT_EQ(y, 40);
+  const POINT at = corner(native);
+  EXPECT_EQ(at.x, 30);
+  EXPECT_EQ(at.y, 40);
 
   // A resize followed at once by a move: the resize's echo comes back after the move, reporting
   // the new size at the moved place, and is no news either.
@@ -375,11 +373,9 @@ TEST_F(X11, AReportOvertakenByTheProgramsOwnMoveIsPassedOver) {
   GetWindowRect(top, &r);
   EXPECT_EQ(r.left, 30);
   EXPECT_EQ(r.top, 40);
-  int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(viewer, native, DefaultRootWindow(viewer), 0, 0, &x, &y, &child);
-  EXPECT_EQ(x, 30);
-  EXPECT_EQ(y, 40);
+  const POINT at = corner(native);
+  EXPECT_EQ(at.x, 30);
+  EXPECT_EQ(at.y, 40);
 }
 
 // A window whose place the program left to the manager has the manager's place from then on:
