@@ -228,10 +228,12 @@ class Viewer {
   }
 
   /// A picture of part of the screen.
-  Shot shootScreen(const RECT& r) const {
+  Shot shootScreen(const RECT& r) const { return shootWindow(DefaultRootWindow(m_display), r); }
+
+  /// A picture of part of a window's own contents, in its coordinates.
+  Shot shootWindow(::Window w, const RECT& r) const {
     Shot shot;
-    XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), r.left, r.top,
-                              static_cast<unsigned>(r.right - r.left),
+    XImage* image = XGetImage(m_display, w, r.left, r.top, static_cast<unsigned>(r.right - r.left),
                               static_cast<unsigned>(r.bottom - r.top), AllPlanes, ZPixmap);
     if (image == nullptr) return shot;
     shot.width = r.right - r.left;
@@ -1526,7 +1528,12 @@ TEST_P(AppTray, IconizedTheWindowGoesToTheTrayAndOneClickOnTheIconBringsItBack) 
         << "no icon in " << GetParam() << "'s tray";
     // The icon's picture is in the tray: its teal and white, not one plain colour. The tray lays
     // its row out as it likes and may move the icon while the test looks, so its place is read
-    // again with each look.
+    // again with each look. Under a compositing manager the screen is the manager's last frame,
+    // drawn in its own time: mutter under load has shown tint2's row without the picture the
+    // icon window held for over 10 s. There the icon window's own picture is read.
+    const bool composited =
+        XGetSelectionOwner(
+            x, viewer.atom(("_NET_WM_CM_S" + std::to_string(DefaultScreen(x))).c_str())) != None;
     XWindowAttributes iconAttrs{};
     POINT at{};
     Shot shot;
@@ -1534,10 +1541,12 @@ TEST_P(AppTray, IconizedTheWindowGoesToTheTrayAndOneClickOnTheIconBringsItBack) 
     EXPECT_TRUE(waitFor([&] {
       if (!XGetWindowAttributes(x, icon, &iconAttrs)) return false;
       at = viewer.toScreen(icon, 0, 0);
-      shot = viewer.shootScreen(RECT{at.x, at.y, at.x + iconAttrs.width, at.y + iconAttrs.height});
+      shot = composited ? viewer.shootWindow(icon, RECT{0, 0, iconAttrs.width, iconAttrs.height})
+                        : viewer.shootScreen(
+                              RECT{at.x, at.y, at.x + iconAttrs.width, at.y + iconAttrs.height});
       colours = std::set<uint32_t>(shot.pixels.begin(), shot.pixels.end());
       return colours.size() >= 4;
-    })) << "the tray shows "
+    })) << (composited ? "the icon window holds " : "the tray shows ")
         << colours.size() << " colours where the icon is, " << iconAttrs.width << "x"
         << iconAttrs.height << " at " << at.x << "," << at.y
         << (colours.empty() ? std::string() : ", the first " + std::to_string(*colours.begin()));
