@@ -2,9 +2,11 @@
 // control's ideal size, the default state and the resizing grip.
 #include "gui/win/Button.h"
 
+#include "gui/app/AppHooks.h"
 #include "gui/drawer/ISkin.h"
 #include "gui/win/ChildWindow.h"
 #include "gui/win/Font.h"
+#include "gui/win/StatusBar.h"
 #include "platform/lang/Localizer.h"
 
 #include <windows.h>
@@ -13,13 +15,6 @@
 #include <string_view>
 
 namespace s::gui::win {
-
-namespace {
-
-constexpr COLORREF kGripLight = RGB(255, 255, 255);
-constexpr COLORREF kGripShade = RGB(184, 181, 161);
-
-}  // namespace
 
 Button::Button() : Widget(kButtonClass) { reset(); }
 
@@ -489,22 +484,12 @@ void Button::postWindowProc(LRESULT* /*result*/, UINT message, WPARAM /*wParam*/
   }
 }
 
-void Button::paintGrip(CDC* dc, int32_t width, int32_t height) {
-  const POINT dots[] = {{width - 3, height - 11}, {width - 3, height - 7},
-                        {width - 7, height - 7},  {width - 3, height - 3},
-                        {width - 7, height - 3},  {width - 11, height - 3}};
-  for (const POINT& dot : dots) {
-    dc->FillSolidRect(dot.x, dot.y, 2, 2, kGripLight);
-    dc->FillSolidRect(dot.x - 1, dot.y - 1, 2, 2, kGripShade);
-  }
-}
-
 void Button::paintDrawer(CDC* dc, int32_t width, int32_t height) {
   drawer::IButton* drawer = getDrawer();
   const bool enabled = isEnabled();
   if (isResizer()) {
     if (drawer == nullptr) {
-      paintGrip(dc, width, height);
+      paintGripDots(dc, width, height, static_cast<int32_t>(app::appHooks().getDisplayScale()));
       return;
     }
     FontSetting* setting = !enabled ? &m_disabled : m_selected ? &m_selectedSetting : &m_normal;

@@ -130,7 +130,6 @@ class Button final : public Widget<IButton, drawer::IButton> {
   void onButtonUp(LPARAM lParam);
   void resizeStep(POINT point);
   void setHover(int32_t state);
-  void paintGrip(CDC* dc, int32_t width, int32_t height);
   void forEachSetting(void (*change)(FontSetting*, int32_t), int32_t value);
   void applyStyle(bool makeDefault);
 

@@ -127,10 +127,12 @@ void RadioButton::paintDrawer(CDC* dc, int32_t width, int32_t height) {
     }
     return;
   }
-  // The drawer draws its ring enlarged over the real background, then shrinks it back.
+  // The drawer draws its ring enlarged over the real background, then shrinks it back into a
+  // square of 13 pixels times the display scale.
+  const auto s = static_cast<int32_t>(app::appHooks().getDisplayScale());
   const int previousMode = scratch->SetStretchBltMode(HALFTONE);
-  ::StretchBlt(scratch->m_hDC, 0, 0, kScratchSize, kScratchSize, dc->m_hDC, 0, height / 2 - 6, 13,
-               13, SRCCOPY);
+  ::StretchBlt(scratch->m_hDC, 0, 0, kScratchSize, kScratchSize, dc->m_hDC, 0, height / 2 - 6 * s,
+               13 * s, 13 * s, SRCCOPY);
   scratch->SetStretchBltMode(previousMode);
   getDrawer()->paint(dc, scratch, 0, 0, width, height, m_checked, text()->getCStr(), &m_normal,
                      RGB(255, 255, 255));

@@ -25,8 +25,9 @@ namespace s::gui::win {
 /// each through a BM_SETCHECK it sends to them, which their widgets see and report. Every
 /// report is event 0: check listeners when checked, uncheck listeners whenever unchecked. Its
 /// text shows every "&" as itself. With a drawer the ring is composed in a 52 x 52 scratch image
-/// over the real background. The binding listeners are pooled and given back by `reset`;
-/// components bound are not owned. Pooled (capacity 1000). UI thread, or set-up before attaching.
+/// over the real background and shown 13 pixels times the display scale. The binding listeners are
+/// pooled and given back by `reset`; components bound are not owned. Pooled (capacity 1000). UI
+/// thread, or set-up before attaching.
 class RadioButton final : public CheckWidget<IRadioButton, drawer::IRadioButton> {
   S_POOLED_CLASS(RadioButton, u"s_gui_win_RadioButton", kRadioButtonClass.poolCapacity)
 

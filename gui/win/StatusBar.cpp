@@ -375,4 +375,15 @@ StatusBar* makeStatusBar(int32_t horizontalInsets, int32_t verticalInsets) {
   return bar;
 }
 
+void paintGripDots(CDC* dc, int32_t width, int32_t height, int32_t scale) {
+  // The dots' corners, counted back from the area's bottom right corner in steps of 4 at scale 1.
+  const POINT dots[] = {{3, 11}, {3, 7}, {7, 7}, {3, 3}, {7, 3}, {11, 3}};
+  for (const POINT& dot : dots) {
+    const int32_t x = width - dot.x * scale;
+    const int32_t y = height - dot.y * scale;
+    dc->FillSolidRect(x, y, 2 * scale, 2 * scale, RGB(255, 255, 255));
+    dc->FillSolidRect(x - scale, y - scale, 2 * scale, 2 * scale, RGB(184, 181, 161));
+  }
+}
+
 }  // namespace s::gui::win

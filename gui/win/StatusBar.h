@@ -101,4 +101,10 @@ class StatusBar final : public PlacedContainer<IStatusBar> {
 /// right corner; 100 % of the parent's width.
 StatusBar* makeStatusBar(int32_t horizontalInsets, int32_t verticalInsets);
 
+/// The grip's six dots in a triangle in the bottom right corner of a `width` x `height` area at
+/// the context's origin: each a white square under a (184, 181, 161) one moved up and left, 2 x 2
+/// pixels 4 apart with a shift of 1 at scale 1, every length times `scale`. The grip button paints
+/// them without a drawer, the skins' grip drawer alike.
+void paintGripDots(CDC* dc, int32_t width, int32_t height, int32_t scale);
+
 }  // namespace s::gui::win

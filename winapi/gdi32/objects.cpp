@@ -561,7 +561,7 @@ extern "C" int WINAPI GetDeviceCaps(HDC handle, int index) {
   if (dc && dc->printer) return printerCaps(*dc->printer, index);
   switch (index) {
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return systemDpi();
     case BITSPIXEL: return 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
@@ -571,8 +571,9 @@ extern "C" int WINAPI GetDeviceCaps(HDC handle, int index) {
     case DESKTOPHORZRES: return dc && dc->memory ? dc->bitmap->layout.width : systemMetric(SM_CXSCREEN);
     case VERTRES:
     case DESKTOPVERTRES: return dc && dc->memory ? dc->bitmap->layout.height : systemMetric(SM_CYSCREEN);
-    case HORZSIZE: return systemMetric(SM_CXSCREEN) * 254 / 960;
-    case VERTSIZE: return systemMetric(SM_CYSCREEN) * 254 / 960;
+    // Millimetres at the screen's DPI, so that HORZRES = HORZSIZE * LOGPIXELSX / 25.4 holds.
+    case HORZSIZE: return systemMetric(SM_CXSCREEN) * 254 / (10 * systemDpi());
+    case VERTSIZE: return systemMetric(SM_CYSCREEN) * 254 / (10 * systemDpi());
     case SIZEPALETTE: return 0;
     default: return 0;
   }

@@ -7,11 +7,13 @@ namespace winapi {
 namespace {
 std::atomic<DWORD (*)(int)> g_color{nullptr};
 std::atomic<int (*)(int)> g_metric{nullptr};
+std::atomic<int (*)()> g_dpi{nullptr};
 }  // namespace
 
 void setSystemLook(SystemLook look) {
   g_color.store(look.color);
   g_metric.store(look.metric);
+  g_dpi.store(look.dpi);
 }
 
 DWORD systemColor(int index) {
@@ -22,6 +24,11 @@ DWORD systemColor(int index) {
 int systemMetric(int index) {
   int (*metric)(int) = g_metric.load();
   return metric != nullptr ? metric(index) : 0;
+}
+
+int systemDpi() {
+  int (*dpi)() = g_dpi.load();
+  return dpi != nullptr ? dpi() : 96;
 }
 
 }  // namespace winapi

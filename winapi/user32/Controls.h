@@ -33,4 +33,18 @@ HBRUSH controlBrush(HWND control, UINT message, HDC dc);
 /// The keyboard cues of the control's window (UISF_HIDEFOCUS, UISF_HIDEACCEL).
 WORD uiStateOf(HWND hwnd);
 
+/// The display scale of the layer's look: 1, 2 or 4 (96, 192 or 384 DPI), taken from the primary
+/// screen at the first question and kept for the process (metrics.cpp); any thread.
+int displayScale();
+
+// The classic look's small shapes, designed in pixels at 96 DPI and drawn at a scale: every
+// design pixel is a square of scale x scale pixels, so scale 1 is the 96-DPI look pixel for
+// pixel (classiclook.cpp).
+/// Fills `width` x `height` design pixels at (x, y) design pixels from `origin`.
+void fillDesign(HDC dc, POINT origin, int scale, int x, int y, int width, int height, COLORREF colour);
+/// The tick of check boxes and menus: seven columns three high, in a 7 x 7 square from `origin`.
+void paintTick(HDC dc, POINT origin, int scale, COLORREF colour);
+/// DrawEdge whose lines are each `scale` pixels thick (BF_SOFT aside).
+void drawScaledEdge(HDC dc, RECT* rect, UINT edge, UINT flags, int scale);
+
 }  // namespace winapi

@@ -25,8 +25,9 @@ bool isScrollTracking(HWND hwnd);
 /// Drops the bar's state of a window that goes away.
 void forgetScrollBars(HWND hwnd);
 
-/// One arrow button in the classic look: a raised button with a 7 x 4 triangle, or flat in
-/// COLOR_3DSHADOW with the triangle moved by (1, 1) while pressed. `up` points the triangle up.
+/// One arrow button in the classic look: a raised button with a 7 x 4 triangle (at 96 DPI; it
+/// grows with the display scale), or flat in COLOR_3DSHADOW with the triangle moved by (1, 1)
+/// while pressed. `up` points the triangle up.
 void paintArrowButton(HDC dc, const RECT& r, bool up, bool pressed, bool disabled);
 
 }  // namespace winapi

@@ -15,8 +15,9 @@
 namespace winapi {
 namespace {
 
-constexpr int kBoxSize = 13;    // the check box's square and the radio button's cell
-constexpr int kTextStart = 17;  // box plus a 4-pixel gap
+// The check box's square and the radio button's cell are SM_CXMENUCHECK pixels; the text starts
+// 4 pixels after them at 96 DPI, a gap that grows with the display scale.
+constexpr int kTextStart = 17;
 // Push buttons measure their text plus room for the edges and the focus rectangle; 10 pixels in
 // height give a one-line 8 pt label of the dialog face (a 12- or 13-pixel cell) Windows' usual
 // button of 22 to 23 pixels.
@@ -123,11 +124,6 @@ RECT drawLabel(HDC dc, HWND hwnd, const std::u16string& text, RECT area, DWORD s
   return drawn;
 }
 
-void fillRect(HDC dc, int left, int top, int right, int bottom, int color) {
-  RECT r{left, top, right, bottom};
-  FillRect(dc, &r, GetSysColorBrush(color));
-}
-
 void paintPush(HWND hwnd, HDC dc, const ButtonState& s, DWORD style, bool enabled) {
   RECT client;
   GetClientRect(hwnd, &client);
@@ -167,10 +163,6 @@ void paintPush(HWND hwnd, HDC dc, const ButtonState& s, DWORD style, bool enable
   }
 }
 
-// The classic tick: seven one-pixel columns, three pixels high, starting this far below the top
-// of a 7 x 7 area.
-constexpr int kTickOffsets[7] = {2, 3, 4, 3, 2, 1, 0};
-
 // The radio button's 12 x 12 cell, one letter per pixel: 'o' outer ring upper-left, 'O' outer ring
 // lower-right, 'i' and 'I' the inner ring likewise, '.' inside, ' ' not painted.
 constexpr const char* kRadioCell[12] = {
@@ -190,24 +182,21 @@ constexpr const char* kRadioCell[12] = {
 
 void paintBox(HDC dc, const ButtonState& s, DWORD style, bool enabled, const RECT& client) {
   bool radio = isRadioKind(kindOf(style));
-  int top = client.top + (client.bottom - client.top - kBoxSize) / 2;
+  const int scale = displayScale();
+  const int boxSize = GetSystemMetrics(SM_CXMENUCHECK);
+  int top = client.top + (client.bottom - client.top - boxSize) / 2;
   int left = client.left;
   int inside = (s.pushed || !enabled) ? COLOR_BTNFACE : COLOR_WINDOW;
-  int mark = enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT;
+  COLORREF mark = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
   if (!radio) {
-    RECT box{left, top, left + kBoxSize, top + kBoxSize};
-    DrawEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    RECT box{left, top, left + boxSize, top + boxSize};
+    drawScaledEdge(dc, &box, EDGE_SUNKEN, BF_RECT | BF_ADJUST, scale);
     FillRect(dc, &box, GetSysColorBrush(inside));
-    if (s.check == BST_CHECKED) {
-      for (int i = 0; i < 7; ++i) {
-        int x = left + 3 + i, y = top + 3 + kTickOffsets[i];
-        fillRect(dc, x, y, x + 1, y + 3, mark);
-      }
-    }
+    if (s.check == BST_CHECKED) paintTick(dc, POINT{left + 3 * scale, top + 3 * scale}, scale, mark);
     return;
   }
   const int cell = 12;
-  int x0 = left, y0 = top + (kBoxSize - cell) / 2;
+  const POINT origin{left, top + (boxSize - cell * scale) / 2};
   COLORREF colors[128] = {};
   colors[static_cast<unsigned char>('o')] = GetSysColor(COLOR_3DSHADOW);
   colors[static_cast<unsigned char>('O')] = GetSysColor(COLOR_3DHILIGHT);
@@ -217,13 +206,13 @@ void paintBox(HDC dc, const ButtonState& s, DWORD style, bool enabled, const REC
   for (int y = 0; y < cell; ++y) {
     for (int x = 0; x < cell; ++x) {
       char c = kRadioCell[y][x];
-      if (c != ' ') SetPixel(dc, x0 + x, y0 + y, colors[static_cast<unsigned char>(c)]);
+      if (c != ' ') fillDesign(dc, origin, scale, x, y, 1, 1, colors[static_cast<unsigned char>(c)]);
     }
   }
   if (s.check == BST_CHECKED) {
     // A 4 x 4 dot with its corner pixels cut, in the middle of the cell.
-    fillRect(dc, x0 + 5, y0 + 4, x0 + 7, y0 + 8, mark);
-    fillRect(dc, x0 + 4, y0 + 5, x0 + 8, y0 + 7, mark);
+    fillDesign(dc, origin, scale, 5, 4, 2, 4, mark);
+    fillDesign(dc, origin, scale, 4, 5, 4, 2, mark);
   }
 }
 
@@ -234,7 +223,7 @@ void paintCheck(HWND hwnd, HDC dc, const ButtonState& s, DWORD style, bool enabl
   if (brush != nullptr) FillRect(dc, &client, brush);
   paintBox(dc, s, style, enabled, client);
   HGDIOBJ oldFont = SelectObject(dc, fontOf(&s));
-  RECT area{client.left + kTextStart, client.top, client.right, client.bottom};
+  RECT area{client.left + kTextStart * displayScale(), client.top, client.right, client.bottom};
   std::u16string text = textOf(hwnd);
   RECT drawn = drawLabel(dc, hwnd, text, area, style, false, !enabled);
   SelectObject(dc, oldFont);
@@ -385,7 +374,8 @@ bool takesDoubleClicks(DWORD style) {
 SIZE idealSize(HWND hwnd, const ButtonState& s, SIZE wanted) {
   DWORD style = styleOf(hwnd);
   bool push = !(isCheckKind(kindOf(style)) || isRadioKind(kindOf(style)));
-  int marginX = push ? kPushMarginX : kTextStart;
+  const int textStart = kTextStart * displayScale();
+  int marginX = push ? kPushMarginX : textStart;
   std::u16string text = textOf(hwnd);
   HDC dc = GetDC(hwnd);
   HGDIOBJ oldFont = SelectObject(dc, fontOf(&s));
@@ -409,7 +399,7 @@ SIZE idealSize(HWND hwnd, const ButtonState& s, SIZE wanted) {
   ReleaseDC(hwnd, dc);
   int width = r.right - r.left;
   if (push) return SIZE{width + kPushMarginX, height + kPushMarginY};
-  return SIZE{width + kTextStart, std::max(kBoxSize, height)};
+  return SIZE{width + textStart, std::max(GetSystemMetrics(SM_CXMENUCHECK), height)};
 }
 
 }  // namespace

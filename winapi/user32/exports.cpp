@@ -4,6 +4,7 @@
 
 #include "winapi/base/builtin.h"
 #include "winapi/gdi32/SystemLook.h"
+#include "winapi/user32/Controls.h"
 
 namespace {
 
@@ -20,9 +21,12 @@ const winapi::BuiltinExport kExports[] = {
 
 const winapi::BuiltinRegistrar kRegistrar(u"user32.dll", kExports);
 
-// gdi32 paints system colours and answers screen metrics with the window system's values.
+int screenDpi() { return 96 * winapi::displayScale(); }
+
+// gdi32 paints system colours and answers screen metrics and the DPI with the window system's
+// values.
 struct SystemLookSetter {
-  SystemLookSetter() { winapi::setSystemLook({&GetSysColor, &GetSystemMetrics}); }
+  SystemLookSetter() { winapi::setSystemLook({&GetSysColor, &GetSystemMetrics, &screenDpi}); }
 };
 const SystemLookSetter kSystemLookSetter;
 

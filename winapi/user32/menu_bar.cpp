@@ -6,6 +6,7 @@
 // right-justified entries.
 #include <windows.h>
 
+#include "winapi/user32/Controls.h"
 #include "winapi/user32/Menu.h"
 #include "winapi/user32/Window.h"
 
@@ -14,7 +15,7 @@
 namespace winapi {
 namespace {
 
-constexpr int kEntryPadding = 8;  // each side of an entry's text
+constexpr int kEntryPadding = 8;  // each side of an entry's text at 96 DPI
 
 // The entry drawn hot, per window; guarded by menuLock.
 std::map<HWND, int>& hotEntries() {
@@ -60,7 +61,7 @@ std::vector<std::pair<RECT, MenuItem>> entriesOf(const BarState& bar) {
     }
     RECT calc{0, 0, 0, 0};
     DrawTextW(dc, item.text.c_str(), static_cast<int>(item.text.size()), &calc, DT_SINGLELINE | DT_CALCRECT);
-    int w = calc.right - calc.left + 2 * kEntryPadding;
+    int w = calc.right - calc.left + 2 * kEntryPadding * displayScale();
     out.emplace_back(RECT{x, bar.band.top, x + w, bar.band.bottom}, std::move(item));
     x += w;
   }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "winapi/gdi32/DisplayDriver.h"
+#include "winapi/user32/Controls.h"
 #include "winapi/user32/Menu.h"
 #include "winapi/user32/Window.h"
 
@@ -19,7 +20,8 @@
 namespace winapi {
 namespace {
 
-// Geometry of the classic look, at 96 DPI.
+// Geometry of the classic look, at 96 DPI. The frame's edge keeps its lines at every scale; the
+// rest grows with the display scale, as the menu font does.
 constexpr int kEdge = 3;          // the raised 2-pixel edge and 1 pixel of menu colour inside it
 constexpr int kMarkColumn = 17;   // check and radio marks
 constexpr int kArrowColumn = 17;  // the sub-menu arrow
@@ -128,7 +130,8 @@ void layout(Tracker& t, Level& level) {
   HGDIOBJ old = SelectObject(dc, menuFont());
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
-  const int rowHeight = tm.tmHeight + kRowPadding;
+  const int scale = displayScale();
+  const int rowHeight = tm.tmHeight + kRowPadding * scale;
   int widest = 0, widestAccel = 0;
   for (const MenuItem& item : level.items) {
     if (item.type & MFT_SEPARATOR) continue;
@@ -144,12 +147,12 @@ void layout(Tracker& t, Level& level) {
   SelectObject(dc, old);
   DeleteDC(dc);
   level.textWidth = widest;
-  int content = kMarkColumn + widest + (widestAccel > 0 ? kAccelGap + widestAccel : 0) + kArrowColumn;
+  int content = (kMarkColumn + kArrowColumn) * scale + widest + (widestAccel > 0 ? kAccelGap * scale + widestAccel : 0);
   int width = 2 * kEdge + content;
   level.rows.clear();
   int y = kEdge;
   for (const MenuItem& item : level.items) {
-    int h = (item.type & MFT_SEPARATOR)   ? kSeparatorHeight
+    int h = (item.type & MFT_SEPARATOR)   ? kSeparatorHeight * scale
             : (item.type & MFT_OWNERDRAW) ? static_cast<int>(item.ownerHeight)
                                           : rowHeight;
     level.rows.push_back(RECT{kEdge, y, width - kEdge, y + h});
@@ -193,34 +196,29 @@ RECT placeTop(int x, int y, int w, int h, UINT flags, const RECT* exclude) {
   return r;
 }
 
-// clang-format off
-// The 7 x 7 tick of the check box, one entry per column: its top row (each column is 3 high).
-constexpr int kTickTop[7] = {2, 3, 4, 3, 2, 1, 0};
-// clang-format on
-
-void fillPixels(HDC dc, int x, int y, int w, int h, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  RECT r{x, y, x + w, y + h};
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
+// The marks stand in the middle of their column and row, the arrow in the middle of its column.
 void paintCheck(HDC dc, const RECT& column, COLORREF colour) {
-  int x = column.left + (kMarkColumn - 7) / 2, y = column.top + (column.bottom - column.top - 7) / 2;
-  for (int i = 0; i < 7; ++i) fillPixels(dc, x + i, y + kTickTop[i], 1, 3, colour);
+  const int scale = displayScale();
+  paintTick(
+      dc, POINT{column.left + (kMarkColumn - 7) * scale / 2, column.top + (column.bottom - column.top - 7 * scale) / 2},
+      scale, colour);
 }
 
 void paintRadio(HDC dc, const RECT& column, COLORREF colour) {
   // A 5 x 5 dot with its corners cut.
-  int x = column.left + (kMarkColumn - 5) / 2, y = column.top + (column.bottom - column.top - 5) / 2;
-  fillPixels(dc, x + 1, y, 3, 5, colour);
-  fillPixels(dc, x, y + 1, 5, 3, colour);
+  const int scale = displayScale();
+  const POINT origin{column.left + (kMarkColumn - 5) * scale / 2,
+                     column.top + (column.bottom - column.top - 5 * scale) / 2};
+  fillDesign(dc, origin, scale, 1, 0, 3, 5, colour);
+  fillDesign(dc, origin, scale, 0, 1, 5, 3, colour);
 }
 
 void paintArrow(HDC dc, const RECT& row, COLORREF colour) {
   // A 4 x 7 triangle pointing right.
-  int x = row.right - kArrowColumn + (kArrowColumn - 4) / 2, y = row.top + (row.bottom - row.top - 7) / 2;
-  for (int i = 0; i < 4; ++i) fillPixels(dc, x + i, y + i, 1, 7 - 2 * i, colour);
+  const int scale = displayScale();
+  const POINT origin{row.right - kArrowColumn * scale + (kArrowColumn - 4) * scale / 2,
+                     row.top + (row.bottom - row.top - 7 * scale) / 2};
+  for (int i = 0; i < 4; ++i) fillDesign(dc, origin, scale, i, i, 1, 7 - 2 * i, colour);
 }
 
 void drawLabel(HDC dc, const std::u16string& text, RECT r, UINT format, COLORREF colour) {
@@ -234,9 +232,11 @@ void paintRow(Tracker& t, Level& level, HDC dc, size_t index) {
   bool hot = static_cast<int>(index) == level.highlight;
   bool greyed = (item.state & (MF_GRAYED | MF_DISABLED)) != 0;
   if (item.type & MFT_SEPARATOR) {
+    // Two lines of one pixel each at every scale, as the frame's edge.
     int mid = row.top + (row.bottom - row.top) / 2 - 1;
-    fillPixels(dc, row.left, mid, row.right - row.left, 1, GetSysColor(COLOR_3DSHADOW));
-    fillPixels(dc, row.left, mid + 1, row.right - row.left, 1, GetSysColor(COLOR_3DHILIGHT));
+    const RECT shadow{row.left, mid, row.right, mid + 1}, light{row.left, mid + 1, row.right, mid + 2};
+    FillRect(dc, &shadow, GetSysColorBrush(COLOR_3DSHADOW));
+    FillRect(dc, &light, GetSysColorBrush(COLOR_3DHILIGHT));
     return;
   }
   if (item.type & MFT_OWNERDRAW) {
@@ -258,7 +258,8 @@ void paintRow(Tracker& t, Level& level, HDC dc, size_t index) {
   if (hot) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
   COLORREF colour = hot ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_MENUTEXT);
   if (greyed && hot) colour = GetSysColor(COLOR_GRAYTEXT);
-  RECT mark{row.left, row.top, row.left + kMarkColumn, row.bottom};
+  const int scale = displayScale();
+  RECT mark{row.left, row.top, row.left + kMarkColumn * scale, row.bottom};
   if (item.state & MF_CHECKED) {
     if (greyed && !hot) {
       if (item.type & MFT_RADIOCHECK) {
@@ -280,7 +281,7 @@ void paintRow(Tracker& t, Level& level, HDC dc, size_t index) {
   std::u16string label = item.text.substr(0, tab);
   std::u16string accel = tab == std::u16string::npos ? std::u16string() : item.text.substr(tab + 1);
   UINT format = DT_SINGLELINE | DT_VCENTER | (t.keys ? 0u : static_cast<UINT>(DT_HIDEPREFIX));
-  RECT text{row.left + kMarkColumn, row.top, row.right - kArrowColumn, row.bottom};
+  RECT text{row.left + kMarkColumn * scale, row.top, row.right - kArrowColumn * scale, row.bottom};
   if (greyed && !hot) {
     // Embossed: the highlight colour one pixel right and down under the grey text.
     RECT shadow{text.left + 1, text.top + 1, text.right + 1, text.bottom + 1};
@@ -963,8 +964,15 @@ BOOL track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
 }  // namespace
 
 HFONT menuFont() {
-  // "MS Shell Dlg 2" at 8 points, 96 DPI; made once and kept for the process.
-  static HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg 2");
+  // "MS Shell Dlg 2" at 8 points of the screen's DPI (11 pixels at 96), rounded as MulDiv rounds;
+  // made once and kept for the process, as the DPI is.
+  static HFONT font = [] {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return CreateFontW(-((8 * dpi + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                       u"MS Shell Dlg 2");
+  }();
   return font;
 }
 

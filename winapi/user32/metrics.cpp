@@ -1,7 +1,10 @@
-// System metrics and colours, system parameters, monitors and the rectangle helpers.
-// Metrics that depend on the display (screen, virtual screen, work area, monitors) come from the
-// driver; the others are the fixed values of the classic Windows 7 look, so layouts and painting
-// come out the same under every driver.
+// System metrics and colours, system parameters, monitors, the display scale and the rectangle
+// helpers. Metrics that depend on the display (screen, virtual screen, work area, monitors) come
+// from the driver; the others are the values of the classic Windows 7 look, so layouts and
+// painting come out the same under every driver. The small parts of controls and menus (scroll
+// bars, check marks, the menu bar) grow with the display scale, as Windows gives them at its
+// higher DPI settings; the frame's (caption, caption buttons, borders, icons) stay those of 96
+// DPI, as the window manager draws the frame under X11 at a scale of its own.
 #include "winapi/user32/Window.h"
 
 #include <algorithm>
@@ -45,6 +48,22 @@ long long distanceTo(const RECT& r, POINT p) {
 }
 
 }  // namespace
+
+int displayScale() {
+  // The layer plays a system whose DPI its user set for the screen: 192 (200 %) from a primary
+  // screen of 1921 x 1620 pixels on, 384 (400 %) from 4097 x 3240, the steps at which the
+  // program doubles its own lengths, so what the layer draws comes out at the size of the
+  // program's texts. Taken at the first question and kept, as Windows keeps a process's DPI.
+  static const int scale = [] {
+    const RECT r = primary().bounds;
+    const LONG width = r.right - r.left, height = r.bottom - r.top;
+    if (width >= 4097 && height >= 3240) return 4;
+    if (width >= 1921 && height >= 1620) return 2;
+    return 1;
+  }();
+  return scale;
+}
+
 }  // namespace winapi
 
 using namespace winapi;
@@ -93,7 +112,10 @@ extern "C" int WINAPI GetSystemMetrics(int index) {
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return 17;
+    case SM_CXHTHUMB: return 17 * displayScale();
+    // The check box's square, which is also the size of a menu's check-mark bitmap.
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return 13 * displayScale();
     case SM_CYCAPTION: return 23;
     case SM_CYSMCAPTION: return 17;
     case SM_CXBORDER:
@@ -113,7 +135,7 @@ extern "C" int WINAPI GetSystemMetrics(int index) {
     case SM_CYSMICON: return 16;
     case SM_CXICONSPACING:
     case SM_CYICONSPACING: return 75;
-    case SM_CYMENU: return 20;
+    case SM_CYMENU: return 20 * displayScale();
     case SM_CXSIZE:
     case SM_CYSIZE: return 22;
     case SM_CXMIN: return 124;

@@ -5,6 +5,7 @@
 // ERROR_NOT_SUPPORTED; nothing calls them), EnableScrollBar and the disabled-arrow states.
 #include "winapi/user32/ScrollBar.h"
 
+#include "winapi/user32/Controls.h"
 #include "winapi/user32/Window.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ constexpr UINT_PTR kRepeatTimer = 0xFFF0;
 // Windows waits 200 ms before a held arrow or track repeats, then repeats every 50 ms.
 constexpr UINT kFirstDelay = 200;
 constexpr UINT kRepeatDelay = 50;
-// The thumb never shrinks below 8 pixels, so it stays a target for the pointer.
+// The thumb never shrinks below 8 pixels at 96 DPI, so it stays a target for the pointer.
 constexpr int kMinThumb = 8;
 
 /// The pieces of the bar in window coordinates.
@@ -72,7 +73,7 @@ Layout layoutOf(const Window* w, const BarState& s, int pos) {
   int range = s.max - s.min + 1;
   int size =
       s.page == 0 ? GetSystemMetrics(SM_CYVTHUMB) : static_cast<int>(static_cast<long long>(track) * s.page / range);
-  size = std::max(size, kMinThumb);
+  size = std::max(size, kMinThumb * displayScale());
   if (size > track) return l;
   l.thumbSize = size;
   int span = maxPosOf(s) - s.min;
@@ -172,14 +173,13 @@ void endTracking(HWND hwnd, bool released) {
 }
 
 void fillTriangle(HDC dc, int cx, int cy, bool up, COLORREF colour) {
-  // Rows of 7, 5, 3 and 1 pixels: a 7 x 4 triangle centred on (cx, cy).
-  HBRUSH brush = CreateSolidBrush(colour);
+  // Rows of 7, 5, 3 and 1 design pixels: a 7 x 4 triangle centred on (cx, cy).
+  const int scale = displayScale();
+  const POINT origin{cx - 3 * scale, cy - 2 * scale};
   for (int row = 0; row < 4; ++row) {
     int half = up ? row : 3 - row;
-    RECT r{cx - half, cy - 2 + row, cx + half + 1, cy - 1 + row};
-    FillRect(dc, &r, brush);
+    fillDesign(dc, origin, scale, 3 - half, row, 2 * half + 1, 1, colour);
   }
-  DeleteObject(brush);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "testlib/XdndSource.h"
 #include "testlib/Xvfb.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
+#include "winapi/testsupport/Shapes.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -63,33 +64,60 @@ using lumetra::testlib::WindowManager;
 using lumetra::testlib::XdndSource;
 using lumetra::testlib::Xvfb;
 
-/// The cases about a screen larger than the tests' usual one. A server cannot grow its screen,
-/// so they get one of that size when they run alone, as CTest runs every case.
-const char* const kLargeScreenCases[] = {
-    "OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing"};
+/// The cases about a screen larger than the tests' usual one, with its size. A server cannot grow
+/// its screen, so they get one of that size when they run alone, as CTest runs every case.
+struct LargeScreenCase {
+  const char* name;
+  int width;
+  int height;
+};
 constexpr int kLargeScreenWidth = 1280;
 constexpr int kLargeScreenHeight = 1024;
+const LargeScreenCase kLargeScreenCases[] = {
+    {"OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing", kLargeScreenWidth,
+     kLargeScreenHeight},
+    // A screen on which the program takes display scale 2.
+    {"OnAHiDpiScreenTheSmallControlsAreTwiceAsLargeAsTheTextsAre", 3840, 2160}};
 
-bool onlyLargeScreenCasesRun() {
+/// The case of a larger screen that runs alone; none when other cases run.
+const LargeScreenCase* onlyLargeScreenCaseRuns() {
   const ::testing::UnitTest* unit = ::testing::UnitTest::GetInstance();
   int running = 0;
-  int large = 0;
+  const LargeScreenCase* large = nullptr;
   for (int i = 0; i < unit->total_test_suite_count(); ++i) {
     const ::testing::TestSuite* suite = unit->GetTestSuite(i);
     for (int j = 0; j < suite->total_test_count(); ++j) {
       const ::testing::TestInfo* info = suite->GetTestInfo(j);
       if (!info->should_run()) continue;
       ++running;
-      for (const char* name : kLargeScreenCases) large += std::string(info->name()) == name ? 1 : 0;
+      for (const LargeScreenCase& c : kLargeScreenCases) {
+        if (std::string(info->name()) == c.name) large = &c;
+      }
     }
   }
-  return running > 0 && running == large;
+  return running == 1 ? large : nullptr;
+}
+
+/// Why the running case of a larger screen cannot run on this server: its screen is not of the
+/// case's size (the case gets one only when it runs alone). Empty when it can.
+std::string largeScreenMissing(Display* x) {
+  const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (const LargeScreenCase& c : kLargeScreenCases) {
+    if (name == c.name && (DisplayWidth(x, DefaultScreen(x)) != c.width ||
+                           DisplayHeight(x, DefaultScreen(x)) != c.height)) {
+      return "needs a server of its own with a " + std::to_string(c.width) + " x " +
+             std::to_string(c.height) + " screen: run it alone";
+    }
+  }
+  return "";
 }
 
 class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    if (onlyLargeScreenCasesRun()) Xvfb::setScreenSize(kLargeScreenWidth, kLargeScreenHeight);
+    if (const LargeScreenCase* large = onlyLargeScreenCaseRuns()) {
+      Xvfb::setScreenSize(large->width, large->height);
+    }
     // A manager that does not start fails the run rather than leaving its cases to a bare server.
     if (Xvfb::start()) {
       EXPECT_TRUE(WindowManager::start()) << WindowManager::failure();
@@ -1229,10 +1257,8 @@ std::vector<std::pair<int, int>> menuBarEntries(const Shot& shot, int top, int b
 
 TEST_F(AppX11, OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing) {
   Display* x = viewer.display();
-  if (DisplayWidth(x, DefaultScreen(x)) != kLargeScreenWidth ||
-      DisplayHeight(x, DefaultScreen(x)) != kLargeScreenHeight) {
-    GTEST_SKIP() << "needs a server of its own with a 1280 x 1024 screen: run it alone";
-  }
+  const std::string missing = largeScreenMissing(x);
+  if (!missing.empty()) GTEST_SKIP() << missing;
   seed(u"Language", u"", u"English");
   ASSERT_NO_FATAL_FAILURE(installProgram());
   ::Window window = 0;
@@ -1299,6 +1325,57 @@ TEST_F(AppX11, OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing) {
   EXPECT_EQ(std::u16string(key->getString(u"", u"<none>", nullptr, false)), u"English")
       << "the language is still English under " << desktopName();
   key->release();
+}
+
+TEST_F(AppX11, OnAHiDpiScreenTheSmallControlsAreTwiceAsLargeAsTheTextsAre) {
+  Display* x = viewer.display();
+  const std::string missing = largeScreenMissing(x);
+  if (!missing.empty()) GTEST_SKIP() << missing;
+  // The resources of a desktop set to twice the usual size, as xrdb leaves them.
+  const std::string resources = "Xft.dpi:\t192\n";
+  XChangeProperty(x, DefaultRootWindow(x), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
+  XSync(x, False);
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  ::Window window = 0;
+  ChildProcess program = startWithWindow(&window);
+  ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+  const RECT place = settledPlace(window);
+  Shot shot;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        shot = viewer.shoot(window);
+        return findDropBox(shot).found();
+      },
+      20))
+      << "the drop box's frame never showed";
+  // The window's own picture: under a compositing manager (mutter) the screen shows the
+  // manager's last frame, which need not hold the window yet.
+  Viewer::save(shot, ("app_main_window_scale2_" + desktopName() + ".png").c_str());
+  // The window is twice its size at scale 1, its frame aside: 500 x 500 pixels in all.
+  EXPECT_GE(place.right - place.left, 500) << placeText(place);
+  EXPECT_GT(shot.width, 400);
+  // Keep on Top's tick (seven columns of three pixels) and the combo box's arrow (rows of 7, 5,
+  // 3 and 1 pixels), each pixel of their 96-DPI design a 2 x 2 square; at scale 1 they would be
+  // 7 x 7 and 7 x 4. Text is drawn smoothed and mostly grey, so no letter makes such a shape.
+  lumetra::testlib::Picture picture(shot.width, shot.height);
+  picture.pixels = shot.pixels;
+  const std::vector<winapi::testsupport::Shape> shapes = winapi::testsupport::shapesIn(
+      picture, winapi::testsupport::wholeOf(picture), winapi::testsupport::isBlack);
+  auto has = [&](int width, int height, int pixels) {
+    return std::any_of(shapes.begin(), shapes.end(), [&](const winapi::testsupport::Shape& shape) {
+      return shape.size().cx == width && shape.size().cy == height && shape.pixels == pixels;
+    });
+  };
+  EXPECT_TRUE(has(14, 14, 21 * 4)) << "the check box's tick at scale 2 under " << desktopName();
+  EXPECT_TRUE(has(14, 8, 16 * 4)) << "the combo box's arrow at scale 2 under " << desktopName();
+  // The grip's six shaded dots, 4 x 4 each.
+  EXPECT_EQ(std::count(shot.pixels.begin(), shot.pixels.end(), (184u << 16) | (181u << 8) | 161u),
+            6 * 16)
+      << "the grip's dots at scale 2 under " << desktopName();
+  closeAndWait(program, window);
 }
 
 TEST_F(AppX11, AStoredPlaceOffTheScreenIsBroughtBackInsideTheWorkArea) {

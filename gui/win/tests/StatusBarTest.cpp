@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -251,6 +252,32 @@ TEST_F(StatusBarInWindow, DraggingTheGripSizesTheWindowWithoutDrift) {
   EXPECT_EQ(window->getWidth(), width + 40);
   EXPECT_EQ(window->getHeight(), height + 30);
   EXPECT_EQ(bar->getY(), clientRect().bottom - bar->getHeight()) << "the bar follows the size";
+}
+
+TEST_F(StatusBarInWindow, AtDisplayScaleTwoTheGripsDotsAreTwiceAsLargeAndApart) {
+  Scale2 scale2;
+  s::app::IAppHooks* previous = s::app::setAppHooks(&scale2);
+  StatusBar* bar = addBar();
+  HWND grip = gripOf(bar)->GetSafeHwnd();
+  ASSERT_TRUE(lumetra::testgui::idle(window->getHandle()));
+  // The six dots, each a white square under a shaded one: spread over 11 pixels at scale 1.
+  const POINT corner = screenCorner(grip);
+  RECT dots{24, 24, 0, 0};
+  int white = 0;
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      const COLORREF pixel = screenPixel(window->getHandle(), corner.x + x, corner.y + y);
+      if (pixel != RGB(255, 255, 255) && pixel != RGB(184, 181, 161)) continue;
+      white += pixel == RGB(255, 255, 255) ? 1 : 0;
+      dots = RECT{std::min<LONG>(dots.left, x), std::min<LONG>(dots.top, y),
+                  std::max<LONG>(dots.right, x + 1), std::max<LONG>(dots.bottom, y + 1)};
+    }
+  }
+  EXPECT_EQ(dots.right - dots.left, 22);
+  EXPECT_EQ(dots.bottom - dots.top, 22);
+  EXPECT_EQ(dots.right, 24 - 2) << "2 pixels from the grip's right side";
+  EXPECT_EQ(white, 6 * 12) << "each dot's white square is 4 x 4, a 2 x 2 corner under the shade";
+  s::app::setAppHooks(previous);
 }
 
 TEST_F(StatusBarInWindow, TheBackBufferIsKeptUntilTheBarShrinksBelowSeventyPercent) {

@@ -11,7 +11,8 @@ namespace s::gui::drawer::radiobutton::win {
 
 namespace {
 
-// The ring is composed at four times its 13-pixel size, with 4-pixel pens.
+// The ring is composed at four times its 13-pixel size at display scale 1, with 4-pixel pens,
+// and shown at 13 pixels times the scale.
 constexpr int kLarge = 52;
 constexpr int kSmall = 13;
 
@@ -76,13 +77,14 @@ void Thin::paint(CDC* dc, CDC* scratchDc, int32_t left, int32_t top, int32_t rig
                  bool selected, const WCHAR* text, IFont* font, COLORREF backgroundColor) {
   if (dc == nullptr || left >= right || top >= bottom) return;
   const int32_t h = bottom - top;
+  const int32_t s = displayScale();
   if (scratchDc != nullptr) {
     HDC scratch = scratchDc->m_hDC;
     ellipse(scratch, 0, 0, kLarge, kLarge, m_ringColor, backgroundColor);
     if (selected) ellipse(scratch, 12, 12, 40, 40, backgroundColor, m_dotColor);
     const int previous = ::SetStretchBltMode(dc->m_hDC, HALFTONE);
-    ::StretchBlt(dc->m_hDC, left, top + h / 2 - 6, kSmall, kSmall, scratch, 0, 0, kLarge, kLarge,
-                 SRCCOPY);
+    ::StretchBlt(dc->m_hDC, left, top + h / 2 - 6 * s, kSmall * s, kSmall * s, scratch, 0, 0,
+                 kLarge, kLarge, SRCCOPY);
     if (previous != 0) ::SetStretchBltMode(dc->m_hDC, previous);
   }
   if (m_label != nullptr && text != nullptr) {

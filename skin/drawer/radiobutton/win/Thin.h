@@ -15,7 +15,7 @@ class Basic;
 namespace s::gui::drawer::radiobutton::win {
 
 /// Draws the ring four times too large on the caller's scratch context and reduces it to 13 x 13
-/// pixels (at every display scale) with halftone stretching, which smooths its edge. Owns its
+/// pixels times the display scale with halftone stretching, which smooths its edge. Owns its
 /// label drawer. Pooled (capacity 1000); skins own the drawers they build. Every pen and brush
 /// it makes is deleted before `paint` returns.
 class Thin final : public IThin {

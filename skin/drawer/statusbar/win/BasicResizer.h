@@ -9,8 +9,9 @@
 namespace s::gui::drawer::statusbar::win {
 
 /// Paints a triangle of six dots, each a white 2 x 2 square under a (184, 181, 161) one moved up
-/// and left by a pixel, into the bottom right corner of the rectangle, from the context's origin.
-/// No fields. Pooled (capacity 1000); the basic status-bar drawer embeds one.
+/// and left by a pixel (every length times the display scale), into the bottom right corner of
+/// the rectangle, from the context's origin (`s::gui::win::paintGripDots`). No fields. Pooled
+/// (capacity 1000); the basic status-bar drawer embeds one.
 class BasicResizer final : public IBasicResizer {
   S_POOLED_CLASS(BasicResizer, u"s_gui_drawer_statusbar_win_BasicResizer")
 

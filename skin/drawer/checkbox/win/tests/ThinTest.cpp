@@ -1,5 +1,6 @@
 // The thin check box and radio button drawers: box geometry at scales 1 and 2, the mark, where
-// the label starts, the measure's added box, and the ring's size, place and clean-up.
+// the label starts, the measure's added box, and the ring's size at each scale, place and
+// clean-up.
 #include "skin/drawer/checkbox/win/Thin.h"
 
 #include "gui/app/AppHooks.h"
@@ -12,6 +13,8 @@
 #include <afxwin.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,36 +119,46 @@ TEST(CheckBoxDrawer, LabelStartsASixthOfTheBoxAfterItAndMeasureAddsTheBox) {
   drawer->release();
 }
 
-TEST(RadioButtonDrawer, RingIsThirteenPixelsCentredAtEveryScaleAndRestoresTheContexts) {
+TEST(RadioButtonDrawer, RingIsThirteenPixelsTimesTheScaleCentredAndRestoresTheContexts) {
   using s::gui::drawer::radiobutton::win::Thin;
   Thin* drawer = Thin::take();
   Canvas scratch(52, 52);
   CDC scratchDc;
   scratchDc.Attach(scratch.dc());
-  for (uint32_t s : {1u, 2u, 4u}) {
-    Scale scale(s);
-    Page page(40, 30);
+  for (int s : {1, 2, 4}) {
+    Scale scale(static_cast<uint32_t>(s));
+    Page page(60, 60);
     const HGDIOBJ pen = GetCurrentObject(scratch.dc(), OBJ_PEN);
     const HGDIOBJ brush = GetCurrentObject(scratch.dc(), OBJ_BRUSH);
     const int mode = GetStretchBltMode(page.dc.m_hDC);
-    drawer->paint(&page.dc, &scratchDc, 0, 0, 40, 30, true, nullptr, nullptr, 0xFFFFFF);
+    drawer->paint(&page.dc, &scratchDc, 0, 0, 60, 60, true, nullptr, nullptr, 0xFFFFFF);
     // The scratch context has its own pen and brush back, and the stretch mode is restored.
     EXPECT_EQ(GetCurrentObject(scratch.dc(), OBJ_PEN), pen);
     EXPECT_EQ(GetCurrentObject(scratch.dc(), OBJ_BRUSH), brush);
     EXPECT_EQ(GetStretchBltMode(page.dc.m_hDC), mode);
-    // Everything painted lies in the 13 x 13 square at (0, 30 / 2 - 6).
-    for (int y = 0; y < 30; ++y) {
-      for (int x = 0; x < 40; ++x) {
-        const bool inside = x < 13 && y >= 9 && y < 22;
+    // Everything painted lies in the square of 13 pixels times the scale at (0, 60 / 2 - 6 s),
+    // and the ring reaches its sides.
+    const int side = 13 * s;
+    const int top = 30 - 6 * s;
+    int left = 60, right = 0;
+    for (int y = 0; y < 60; ++y) {
+      for (int x = 0; x < 60; ++x) {
+        const bool painted = page.rgb(x, y) != (kPaper & 0xFFFFFF);
+        const bool inside = x < side && y >= top && y < top + side;
         if (!inside) {
-          ASSERT_EQ(page.rgb(x, y), kPaper & 0xFFFFFF) << x << "," << y;
+          ASSERT_FALSE(painted) << x << "," << y << " at scale " << s;
+        } else if (painted) {
+          left = std::min(left, x);
+          right = std::max(right, x + 1);
         }
       }
     }
+    EXPECT_LE(left, s) << "scale " << s;
+    EXPECT_GE(right, side - s) << "scale " << s;
     // The centre shows the dot's green, the edge's middle the ring's grey.
-    const uint32_t centre = page.rgb(6, 15);
+    const uint32_t centre = page.rgb(side / 2, top + side / 2);
     EXPECT_GT((centre >> 8) & 0xFF, (centre >> 16) & 0xFF);
-    const uint32_t ring = page.rgb(0, 15);
+    const uint32_t ring = page.rgb(0, top + side / 2);
     EXPECT_LT(ring & 0xFF, 0xE0u);
   }
   scratchDc.Detach();

@@ -151,6 +151,28 @@ TEST(StatusBarResizer, SixDotsInTheBottomRightCorner) {
   resizer->release();
 }
 
+TEST(StatusBarResizer, AtScaleTwoTheDotsAreTwiceAsLargeAndApart) {
+  AtScale scale(2);
+  BasicResizer* resizer = BasicResizer::take();
+  Page page(60, 40);
+  page.canvas.fill(0xFF404040u);
+  resizer->paint(&page.dc, 0, 0, 60, 40);
+  const COLORREF dot = RGB(184, 181, 161);
+  const COLORREF white = RGB(255, 255, 255);
+  // Each dot's white 4 x 4 square starts 6, 14 or 22 pixels in from the corner, under its shade.
+  const POINT at[6] = {{54, 18}, {54, 26}, {46, 26}, {54, 34}, {46, 34}, {38, 34}};
+  for (const POINT& p : at) {
+    EXPECT_EQ(page.color(p.x - 2, p.y - 2), dot);
+    EXPECT_EQ(page.color(p.x + 1, p.y + 1), dot) << "the shade covers the white square's corner";
+    EXPECT_EQ(page.color(p.x + 3, p.y + 3), white);
+    EXPECT_EQ(page.color(p.x + 2, p.y), white);
+  }
+  EXPECT_EQ(page.count(dot), 6 * 16);
+  EXPECT_EQ(page.count(white), 6 * 12);
+  EXPECT_EQ(page.color(58, 38), RGB(64, 64, 64)) << "the corner stays free";
+  resizer->release();
+}
+
 TEST(StatusBarThin, PaintsNothingAndIsThirteenHighAtEveryScale) {
   Thin* thin = Thin::take();
   EXPECT_EQ(std::u16string(thin->getClassName()), u"s_gui_drawer_statusbar_win_Thin");
