@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testlib/OtherUser.h"
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
@@ -416,6 +417,59 @@ TEST(NamedMutex, WithoutAFolderIsStillOneForTheProcessesAndGoesWithAnOwnerThatEn
   std::vector<std::unique_ptr<Taker>> takers;
   for (int i = 0; i < 4; ++i) takers.push_back(std::make_unique<Taker>(talk, raced, "race" + std::to_string(i)));
   expectOneMadeItAndTheOthersTakeTurns(takers);
+  EXPECT_TRUE(none.nothingMade());
+}
+
+TEST(NamedMutex, WithoutAFolderNoOtherUserTakesItDelaysItOrMakesASecondOwner) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  TempDir talk;
+  winapi::testsupport::NoFolder none;
+  // Another user takes, before any process of this user, every name of the mutex it can foresee:
+  // those of its owner, of its creation, and of this process's presence, and jams them; and
+  // takes the names it can derive from what it sees opened later.
+  const std::u16string name = uniqueName("squatted");
+  const std::string object = "lumetra-" + std::to_string(getuid()) + "/headless/" + narrow(name);
+  const std::string own = std::to_string(getpid());
+  ChildProcess squatter(
+      lumetra::testlib::squatterAsOtherUser({"--jam", object + ".owner", "--jam", object + ".opening", "--jam",
+                                             object + ".open." + own, "--hold", object + ".owner.0000000000000000",
+                                             "--follow", "lumetra-" + std::to_string(getuid()) + "/"}),
+      {}, true);
+  std::string said;
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
+    said += squatter.readOutput();
+    return said.find("ready") != std::string::npos || !squatter.running();
+  })) << said;
+  ASSERT_NE(said.find("ready"), std::string::npos) << said;
+
+  const auto start = std::chrono::steady_clock::now();
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_NE(mutex, nullptr) << GetLastError();
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "made by this process, and owned";
+  // A bound only against a hang: the creation waits for no one else's name.
+  EXPECT_LT(took, std::chrono::seconds(5));
+  Taker waiting(talk, name, "waiting");
+  ASSERT_TRUE(waiting.waitForReport("existed")) << waiting.report();
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "its owner takes it again at once";
+  ASSERT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(waiting.report(), "existed") << "another process took it while this one owned it";
+  ASSERT_TRUE(ReleaseMutex(mutex));
+  ASSERT_TRUE(waiting.waitForReport("existed 0")) << waiting.report();
+  EXPECT_EQ(WaitForSingleObject(mutex, 50), static_cast<DWORD>(WAIT_TIMEOUT)) << "two owners";
+  waiting.tell("release");
+  ASSERT_TRUE(waiting.child().wait(20000));
+  CloseHandle(mutex);
+
+  // Of processes that create a new name at once, one makes and owns it, the others take turns,
+  // while the other user takes each name it sees them open.
+  const std::u16string raced = uniqueName("squatted-race");
+  std::vector<std::unique_ptr<Taker>> takers;
+  for (int i = 0; i < 4; ++i) takers.push_back(std::make_unique<Taker>(talk, raced, "race" + std::to_string(i)));
+  expectOneMadeItAndTheOthersTakeTurns(takers);
+  said += squatter.readOutput();
+  EXPECT_NE(said.find("held "), std::string::npos) << "the other user took no name it saw: " << said;
   EXPECT_TRUE(none.nothingMade());
 }
 

@@ -1,10 +1,12 @@
 // Windows of another process: this test starts a second copy of itself that opens a window,
 // then finds it, reads its title and owner, sends it messages with timeouts, and sees it go
-// when the process ends.
+// when the process ends; and another user who jams names or fills backlogs hides none of the
+// windows and holds up no look at them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "testlib/OtherUser.h"
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
@@ -12,6 +14,9 @@
 #include "winapi/user32/remote_protocol.h"
 
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -370,6 +375,134 @@ TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
   ASSERT_TRUE(child.thaw());
   EXPECT_NE(SendMessageTimeoutW(remote, kComeToFront, 2, 0, SMTO_NORMAL, 2000, &result), 0);
   EXPECT_EQ(result, 44u);
+}
+
+/// What a send from another thread came to.
+struct Answer {
+  LRESULT sent;
+  DWORD_PTR result;
+  DWORD error;
+};
+
+/// Connections to the listening socket at `address` (of `length` bytes) until its backlog is
+/// full, as a process that waits for an answer leaves them; every one stays open.
+std::vector<int> fillBacklog(const sockaddr_un& address, socklen_t length) {
+  std::vector<int> connections;
+  for (int i = 0; i < 256; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+      if (fd >= 0) close(fd);
+      break;
+    }
+    connections.push_back(fd);
+  }
+  return connections;
+}
+
+TEST(Remote, AProcessThatTakesNoConnectionCostsASendNoMoreThanItsTimeOut) {
+  lumetra::testlib::TempDir folder;
+  RuntimeFolder published(folder.path().string());
+  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
+      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
+  ASSERT_TRUE(child.started());
+  HWND remote = helperWindowThatAnswers(child);
+  ASSERT_NE(remote, nullptr);
+
+  // Stopped, with its socket's backlog full (the connections of senders that wait on it), it
+  // takes no connection at all.
+  ASSERT_TRUE(child.freeze());
+  const std::string path =
+      (folder.path() / "lumetra-windows" / "headless" / (std::to_string(child.pid()) + ".sock")).string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const std::vector<int> waiting = fillBacklog(address, sizeof address);
+  ASSERT_FALSE(waiting.empty());
+  auto sent = std::async(std::launch::async, [remote] {
+    DWORD_PTR result = 7;
+    const LRESULT answer = SendMessageTimeoutW(remote, kComeToFront, 0, 0, SMTO_NORMAL, 300, &result);
+    return Answer{answer, result, GetLastError()};
+  });
+  const bool ended = sent.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  // Going on, it takes the connection, and a send that still waits ends.
+  if (!ended) child.thaw();
+  ASSERT_TRUE(ended) << "the send waits for a connection the stopped process never takes";
+  const Answer answer = sent.get();
+  EXPECT_EQ(answer.sent, 0);
+  EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_TIMEOUT));
+  for (int fd : waiting) close(fd);
+  ASSERT_TRUE(child.thaw());
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(lumetra::testlib::waitUntil(
+      [&] { return SendMessageTimeoutW(remote, kComeToFront, 1, 0, SMTO_NORMAL, 2000, &result) != 0; }));
+  EXPECT_EQ(result, 43u);
+}
+
+TEST(Remote, WithoutAFolderNoOtherUserHoldsUpALookAtTheWindowsOrHidesOne) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  winapi::testsupport::NoFolder none;
+  // The other user jams names where this user's processes would listen, whose connections wait
+  // for ever.
+  const std::string prefix = "lumetra-" + std::to_string(getuid()) + "/headless/";
+  lumetra::testlib::ChildProcess squatter(
+      lumetra::testlib::squatterAsOtherUser({"--jam", prefix + "1.sock", "--jam", prefix + "99999.sock"}), {}, true);
+  std::string said;
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
+    said += squatter.readOutput();
+    return said.find("ready") != std::string::npos || !squatter.running();
+  }));
+  ASSERT_NE(said.find("ready"), std::string::npos) << said;
+  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
+      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
+  ASSERT_TRUE(child.started());
+  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(WaitForInputIdle(process, 20000), 0u);
+  CloseHandle(process);
+
+  // A look at the windows, on a thread of its own; one that still waits after the bound is let go
+  // by the end of the other user's sockets.
+  auto look = [&](const char* what) {
+    auto found = std::async(std::launch::async, [] { return findByTitle(); });
+    const bool ended = found.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended) squatter.kill();
+    EXPECT_TRUE(ended) << what << ": the look waits on another user's socket";
+    return found.get();
+  };
+  EXPECT_NE(look("a jammed name"), nullptr) << "the helper's window is not found";
+
+  // Stopped, the helper takes no connection, and the other user fills its backlog: a look waits
+  // on it for a second at most, and finds no window of it meanwhile.
+  ASSERT_TRUE(child.freeze());
+  std::string name;
+  {
+    std::ifstream list("/proc/net/unix");
+    std::string line;
+    const std::string own = " @" + prefix + std::to_string(child.pid()) + ".";
+    while (name.empty() && std::getline(list, line)) {
+      const size_t at = line.find(own);
+      if (at != std::string::npos) name = line.substr(at + 2);
+    }
+  }
+  ASSERT_FALSE(name.empty()) << "the helper listens at no name";
+  lumetra::testlib::ChildProcess filler(lumetra::testlib::squatterAsOtherUser({"--fill", name}), {}, true);
+  std::string filled;
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
+    filled += filler.readOutput();
+    return filled.find("ready") != std::string::npos || !filler.running();
+  }));
+  ASSERT_NE(filled.find("ready"), std::string::npos) << filled;
+  auto found = std::async(std::launch::async, [] { return findByTitle(); });
+  const bool ended = found.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  // The connections waiting in the backlog stay there until the helper takes them.
+  if (!ended) child.thaw();
+  ASSERT_TRUE(ended) << "the look waits on a socket whose backlog another user filled";
+  EXPECT_EQ(found.get(), nullptr) << "a stopped process's windows were listed";
+  filler.kill();
+  ASSERT_TRUE(child.thaw());
+  EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle() != nullptr; }));
 }
 
 }  // namespace
