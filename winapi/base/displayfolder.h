@@ -27,14 +27,27 @@ std::string unusableBecause(const std::string& folder, bool probe);
 /// The user's folder that holds one folder per display: lumetra-windows in $XDG_RUNTIME_DIR;
 /// where that is unset or cannot be used (missing, read-only, full, not the user's own), in the
 /// private folder lumetra-UID of $TMPDIR (else /tmp), made with mode 0700 and used only when it
-/// is the user's own. Empty when neither can be had; standard error then says once what was
-/// wrong, as it does for a runtime folder that was passed over. Decided again only when the
-/// environment changes.
+/// is the user's own. Empty when neither can be had; standard error then says once what was wrong,
+/// as it does for a folder that was passed over. Decided again when the environment changes.
+/// Checked at every call: a folder that was removed is made again, but only through checks that
+/// refuse a link or another user's folder, and one that can no longer be used is dropped (standard
+/// error says so once) and the choice made again.
 std::string runtimeBase();
 
 /// This display's folder inside runtimeBase(), made with mode 0700 when missing; empty when no
-/// folder can be had.
+/// folder can be had. Checked at every call as runtimeBase() is.
 std::string displayFolder();
+
+/// How many times this process has chosen its display folder, or made it again after it was
+/// removed: what a process keeps in the folder (a socket, a list of windows) must be put there
+/// again once this has changed.
+unsigned long folderChoices();
+
+/// Calls `listener`, on a thread of its own, when a folder this process works in has just been
+/// removed, moved or replaced, so that it moves what it keeps there (a call to displayFolder()
+/// makes the choice again) without waiting for its next use of the folder: a copy started
+/// meanwhile would not find it. Listeners are never removed.
+void whenFolderLost(void (*listener)());
 
 /// Where no display folder can be had, the name in the abstract socket namespace that stands for
 /// the file `object` of the display folder: "lumetra-UID/DISPLAY/object", so only processes of

@@ -11,7 +11,8 @@
 // a process of the same user, and is used only when it runs for the same user. No connection
 // and no answer of a list is waited for longer than a second: a process that does not take
 // or answer one in time (stopped, or its backlog filled by someone) has no windows for the
-// asker.
+// asker. The folder chosen may change while the process runs (its folder was removed or
+// replaced): the process then publishes its windows and listens in the new one.
 // Only messages whose parameters are plain values cross processes: WM_NULL, WM_CLOSE and the
 // private ranges from WM_USER up; others fail with ERROR_ACCESS_DENIED, since pointers in
 // them would mean nothing in the other process.
@@ -329,13 +330,17 @@ void setHung(pid_t pid, bool hung) {
 }
 
 std::mutex g_serverLock;
-bool g_serverStarted = false;
+// The choice of folder (session::folderChoices) the server last listened for; 0: none yet.
+unsigned long g_serverChoice = 0;
+// The listening socket, which its accepting thread closes once it is shut down; -1: none.
+int g_serverFd = -1;
 
 // The folder the server's socket and the list were made in; empty without one.
 std::string g_serverFolder;
 
 void removeOwnFiles() {
-  if (g_serverFolder.empty()) return;
+  // Only from a folder that is still the user's own: one replaced since by a link leads elsewhere.
+  if (g_serverFolder.empty() || !session::unusableBecause(g_serverFolder, false).empty()) return;
   unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".windows").c_str());
   unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".sock").c_str());
 }
@@ -365,6 +370,7 @@ void acceptRequests(int fd) {
     int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      // Shut down for a socket in another folder, or broken.
       close(fd);
       return;
     }
@@ -379,15 +385,33 @@ void acceptRequests(int fd) {
   }
 }
 
+// A folder this process publishes in was removed or replaced: its windows and socket go into
+// the folder chosen now.
+void republish() { publishWindows(); }
+
+// Listens for requests in the folder chosen now (or at an abstract name without one), once per
+// choice: a folder made again, or another one chosen, gets a new socket.
 void startServer() {
   std::lock_guard<std::mutex> guard(g_serverLock);
-  if (g_serverStarted) return;
-  g_serverStarted = true;
   const std::string dir = folder();
+  const unsigned long choice = session::folderChoices();
+  if (choice == g_serverChoice) return;
+  if (g_serverChoice == 0) {
+    std::atexit(removeOwnFiles);
+    session::whenFolderLost(&republish);
+  }
+  g_serverChoice = choice;
+  if (g_serverFd >= 0) {
+    // The accepting thread ends and closes it; a socket file left in a folder that is still the
+    // user's goes with it.
+    shutdown(g_serverFd, SHUT_RDWR);
+    g_serverFd = -1;
+    if (g_serverFolder != dir) removeOwnFiles();
+  }
   const int fd = dir.empty() ? abstract::listenAt(newAbstractSocketName()) : listenInFolder(dir);
+  g_serverFolder = fd >= 0 ? dir : std::string();
   if (fd < 0) return;
-  g_serverFolder = dir;
-  std::atexit(removeOwnFiles);
+  g_serverFd = fd;
   std::thread(acceptRequests, fd).detach();
 }
 

@@ -1,8 +1,8 @@
 // One running copy of the program, whatever becomes of the folder where its copies meet: real
 // starts of a private copy of the program under the test's Xvfb, with a runtime folder that is
-// missing, read-only, full or unset, a private folder another user planted, no folder at all
-// while another user takes and jams the names the copies would meet at, and a start frozen while
-// it holds its claim to be the running copy.
+// missing, read-only, full or unset, a private folder another user planted or replaced with a
+// link while a copy runs, no folder at all while another user takes and jams the names the
+// copies would meet at, and a start frozen while it holds its claim to be the running copy.
 #include "platform/reg/win/RegDir.h"
 
 #include <windows.h>
@@ -18,6 +18,8 @@
 #include "testlib/Xvfb.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -386,6 +388,53 @@ TEST_F(Copies, WithoutAnyFolderNoOtherUserDelaysAStartOrLetsTwoCopiesRun) {
   }
   expectOneCopy(environment, "find each other without a folder");
   for (int count : {4, 8}) expectOneOfManyAtOnce(environment, count);
+}
+
+TEST_F(Copies, ACopyWhoseFolderIsReplacedByAnotherUsersLinkMovesAndTheNextStartHandsOverToIt) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  const Environment environment = this->environment("");
+  ChildProcess first = start(environment);
+  ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
+      << "the first start shows no window";
+  ASSERT_TRUE(fs::is_directory(fallback() / "lumetra-windows"));
+
+  // The other user's link takes the private folder's place, as when a cleaner of /tmp removed it
+  // and they planted the link: in one step, so that nothing makes the folder again in between.
+  const fs::path theirs = m_tmp / "theirs";
+  const fs::path link = m_tmp / "planted";
+  ASSERT_EQ(lumetra::testlib::run(asOtherUser({"mkdir", "-m", "0777", theirs.string()})).exitCode,
+            0);
+  ASSERT_EQ(
+      lumetra::testlib::run(asOtherUser({"ln", "-s", theirs.string(), link.string()})).exitCode, 0);
+  ASSERT_EQ(renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, fallback().c_str(), RENAME_EXCHANGE), 0)
+      << std::strerror(errno);
+  std::string output;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        output += first.readOutput();
+        return output.find("can no longer be used (it is a link)") != std::string::npos;
+      },
+      30s))
+      << "the running copy did not leave its folder: " << output;
+
+  ChildProcess second = start(environment);
+  size_t most = 0;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        most = std::max(most, windows().size());
+        return !second.running();
+      },
+      30s))
+      << "the second start runs on";
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(most, 1u) << "the second start showed a window of its own";
+  const std::vector<::Window> shown = windows();
+  EXPECT_EQ(shown.size(), 1u);
+  if (!shown.empty()) closeAndWait(first, shown.front());
+  EXPECT_TRUE(isEmpty(theirs)) << "the program put something into the other user's folder";
+  output += first.readOutputToEnd();
+  EXPECT_EQ(occurrences(output, "can no longer be used"), 1u) << output;
 }
 
 TEST_F(Copies, AStartFrozenUnderItsClaimHandsOverWhenItsWindowShows) {

@@ -1,7 +1,7 @@
 // Windows of another process: this test starts a second copy of itself that opens a window,
 // then finds it, reads its title and owner, sends it messages with timeouts, and sees it go
-// when the process ends; and another user who jams names or fills backlogs hides none of the
-// windows and holds up no look at them.
+// when the process ends; and another user who jams names, fills backlogs or replaces the folder
+// with a link hides none of the windows and holds up no look at them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 #include "winapi/testsupport/NoFolder.h"
 #include "winapi/user32/remote_protocol.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -30,10 +32,13 @@ namespace {
 
 constexpr UINT kComeToFront = WM_USER + 3;
 constexpr UINT kStall = WM_USER + 9;
+constexpr UINT kRetitle = WM_USER + 10;
 const char16_t kTitle[] = u"Remote helper window";
+const char16_t kNewTitle[] = u"Remote helper window, retitled";
 
 LRESULT CALLBACK helperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kComeToFront) return 42 + static_cast<LRESULT>(wParam);
+  if (message == kRetitle) return SetWindowTextW(hwnd, kNewTitle);
   if (message == kStall) {
     // Busy until the test ends the process.
     std::promise<void>().get_future().wait();
@@ -66,12 +71,12 @@ BOOL CALLBACK collect(HWND hwnd, LPARAM param) {
   return TRUE;
 }
 
-HWND findByTitle() {
+HWND findByTitle(const char16_t* wanted = kTitle) {
   Found found;
   EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
   for (HWND h : found.windows) {
     WCHAR title[64] = {};
-    if (GetWindowTextW(h, title, 64) > 0 && std::u16string(title) == kTitle) return h;
+    if (GetWindowTextW(h, title, 64) > 0 && std::u16string(title) == wanted) return h;
   }
   return nullptr;
 }
@@ -503,6 +508,56 @@ TEST(Remote, WithoutAFolderNoOtherUserHoldsUpALookAtTheWindowsOrHidesOne) {
   filler.kill();
   ASSERT_TRUE(child.thaw());
   EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle() != nullptr; }));
+}
+
+TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothingThere) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  // Both processes fall back on the private folder of a folder for temporary files that every user
+  // may write in, as /tmp.
+  lumetra::testlib::TempDir temporary;
+  namespace fs = std::filesystem;
+  fs::permissions(temporary.path(), fs::perms::all | fs::perms::sticky_bit);
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  const char* tmp = getenv("TMPDIR");
+  const std::string oldRuntime = runtime != nullptr ? runtime : "";
+  const std::string oldTmp = tmp != nullptr ? tmp : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", temporary.path().c_str(), 1);
+  struct Restore {
+    const std::string& runtime;
+    const std::string& tmp;
+    ~Restore() {
+      runtime.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      tmp.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", tmp.c_str(), 1);
+    }
+  } restore{oldRuntime, oldTmp};
+  const fs::path mine = temporary.path() / ("lumetra-" + std::to_string(getuid()));
+
+  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
+      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
+  ASSERT_TRUE(child.started());
+  HWND remote = helperWindowThatAnswers(child);
+  ASSERT_NE(remote, nullptr);
+  ASSERT_TRUE(fs::is_directory(mine / "lumetra-windows" / "headless"));
+
+  // The other user's link takes the folder's place, as when a cleaner of /tmp removed it and they
+  // planted the link: in one step, so that nothing makes the folder again in between.
+  const fs::path theirs = temporary.path() / "theirs";
+  const fs::path link = temporary.path() / "planted";
+  ASSERT_EQ(lumetra::testlib::run(lumetra::testlib::asOtherUser({"mkdir", "-m", "0777", theirs.string()})).exitCode, 0);
+  ASSERT_EQ(lumetra::testlib::run(lumetra::testlib::asOtherUser({"ln", "-s", theirs.string(), link.string()})).exitCode,
+            0);
+  ASSERT_EQ(renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, mine.c_str(), RENAME_EXCHANGE), 0) << strerror(errno);
+
+  // The helper moves its windows, and this process finds them where it looks now, retitled.
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(lumetra::testlib::waitUntil([&] {
+    return SendMessageTimeoutW(remote, kRetitle, 0, 0, SMTO_NORMAL, 2000, &result) != 0;
+  })) << "the helper's window no longer answers";
+  EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle(kNewTitle) != nullptr; }))
+      << "the helper's window is no longer found";
+  EXPECT_TRUE(fs::is_empty(theirs)) << "something was put into the other user's folder";
 }
 
 }  // namespace
