@@ -1,7 +1,7 @@
 // The user's runtime folder with one folder per display, or the private folder that stands in
-// for it, or, where neither can be had, names of the abstract socket namespace. The folder chosen
-// is checked at every use, and watched, so that a process whose folder is removed or replaced
-// moves to another at once.
+// for it, or the display's own private folder, or, where none can be had, names of the abstract
+// socket namespace. The folder chosen is checked at every use, and watched, so that a process
+// whose folder is removed or replaced moves to another at once.
 // Left out: folders of the abstract choice (once no folder could be had, the process meets at
 // names until its environment changes), and a watch where the system has no inotify watches to
 // spare (the folder is then checked only when it is used).
@@ -71,6 +71,7 @@ enum class Kind {
   None,     // names of the abstract socket namespace
   Runtime,  // lumetra-windows in $XDG_RUNTIME_DIR
   Private,  // lumetra-windows in $TMPDIR/lumetra-UID
+  Meeting,  // lumetra-windows in the display's private folder
 };
 
 /// The folder chosen for one environment.
@@ -112,6 +113,9 @@ std::string recheck(const Choice& choice, std::string* failed, bool* made) {
   }
   return prepare(choice.root, false, failed, made);
 }
+
+// The hook that gives the display's private folder; null where no area filled it.
+std::atomic<MeetingPlace> s_meetingPlace{nullptr};
 
 std::atomic<unsigned long> s_choices{0};
 
@@ -189,7 +193,7 @@ void noteChoice(const Choice& choice) {
 
 // Chooses the folder for one environment, saying on standard error which folders were passed
 // over and why.
-Choice choose(const std::string& runtime, const std::string& fallback) {
+Choice choose(const std::string& runtime, const std::string& temporary, const std::string& fallback) {
   Choice choice;
   std::string failed;
   bool made = false;
@@ -208,19 +212,41 @@ Choice choose(const std::string& runtime, const std::string& fallback) {
     if (fallbackWhy.empty()) fallbackWhy = prepare(fallback, true, &failed, &made);
     if (fallbackWhy.empty()) choice = {Kind::Private, fallback, fallback + "/lumetra-windows"};
   }
+  std::string meeting;
+  std::string meetingWhy;
+  const MeetingPlace place = s_meetingPlace.load();
+  if (choice.kind == Kind::None && place != nullptr && ownDisplayFolderName() != "headless") {
+    meeting = place(temporary, &meetingWhy);
+    if (!meeting.empty()) {
+      meetingWhy = unusableBecause(meeting, false);
+      if (meetingWhy.empty()) meetingWhy = prepare(meeting, true, &failed, &made);
+      if (meetingWhy.empty()) {
+        choice = {Kind::Meeting, meeting, meeting + "/lumetra-windows"};
+      } else {
+        meetingWhy = meeting + ": " + meetingWhy;
+      }
+    }
+  }
   const char* program = program_invocation_short_name;
   if (!runtimeWhy.empty() && choice.kind == Kind::Private) {
     std::fprintf(stderr, "%s: the runtime folder %s cannot be used (%s); %s is used instead\n", program,
                  runtime.c_str(), runtimeWhy.c_str(), fallback.c_str());
-  } else if (choice.kind == Kind::None) {
+  } else if (choice.kind != Kind::Runtime && choice.kind != Kind::Private) {
     if (!runtimeWhy.empty()) {
       std::fprintf(stderr, "%s: the runtime folder %s cannot be used (%s)\n", program, runtime.c_str(),
                    runtimeWhy.c_str());
     }
-    std::fprintf(stderr,
-                 "%s: the folder %s cannot be used (%s); the program's copies on this display find each other "
-                 "without a folder\n",
-                 program, fallback.c_str(), fallbackWhy.c_str());
+    if (choice.kind == Kind::Meeting) {
+      std::fprintf(stderr, "%s: the folder %s cannot be used (%s); %s, which the display names, is used instead\n",
+                   program, fallback.c_str(), fallbackWhy.c_str(), meeting.c_str());
+    } else {
+      const std::string display =
+          meetingWhy.empty() ? std::string() : "; the display gives no private folder (" + meetingWhy + ")";
+      std::fprintf(stderr,
+                   "%s: the folder %s cannot be used (%s)%s; the program's copies on this display find each other "
+                   "without a folder\n",
+                   program, fallback.c_str(), fallbackWhy.c_str(), display.c_str());
+    }
   }
   return choice;
 }
@@ -250,7 +276,7 @@ std::string decide() {
                  failed.c_str(), why.c_str());
     choices->erase(found);
   }
-  const Choice choice = choose(runtime, fallback);
+  const Choice choice = choose(runtime, temporary, fallback);
   (*choices)[key] = choice;
   noteChoice(choice);
   return choice.base;
@@ -290,6 +316,8 @@ std::string unusableBecause(const std::string& folder, bool probeIt) {
   }
   return probeIt ? probe(folder) : std::string();
 }
+
+void setMeetingPlace(MeetingPlace place) { s_meetingPlace.store(place); }
 
 std::string runtimeBase() { return decide(); }
 

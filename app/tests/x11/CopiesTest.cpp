@@ -254,6 +254,16 @@ class Copies : public ::testing::Test {
                    static_cast<int>(duration_cast<milliseconds>(endedAfter).count()));
   }
 
+  /// The private folders the display named in the folder for temporary files.
+  std::vector<fs::path> displayFolders() const {
+    std::vector<fs::path> found;
+    const std::string prefix = "lumetra-" + std::to_string(getuid()) + "-";
+    for (const auto& entry : fs::directory_iterator(m_tmp)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+    }
+    return found;
+  }
+
   /// Whether the folder holds nothing.
   static bool isEmpty(const fs::path& folder) {
     std::error_code error;
@@ -315,7 +325,7 @@ TEST_F(Copies, ARuntimeFolderThatCannotBeUsedGivesWayToAPrivateOne) {
   }
 }
 
-TEST_F(Copies, APrivateFolderAnotherUserPlantedIsNotUsed) {
+TEST_F(Copies, APrivateFolderAnotherUserPlantedGivesWayToOneTheDisplayNames) {
   const std::string unavailable = lumetra::testlib::otherUserUnavailable();
   if (!unavailable.empty()) GTEST_SKIP() << unavailable;
   const fs::path theirs = m_tmp / "theirs";
@@ -326,9 +336,20 @@ TEST_F(Copies, APrivateFolderAnotherUserPlantedIsNotUsed) {
     ASSERT_EQ(lumetra::testlib::run(asOtherUser({"ln", "-s", theirs.string(), fallback().string()}))
                   .exitCode,
               0);
-    expectOneCopy(environment(""),
-                  "the folder " + fallback().string() + " cannot be used (it is a link)");
+    const std::string output = expectOneCopy(
+        environment(""), "the folder " + fallback().string() + " cannot be used (it is a link)");
     EXPECT_TRUE(isEmpty(theirs)) << "the program put something into the other user's folder";
+    // The copies met in one private folder that the display names.
+    const std::vector<fs::path> named = displayFolders();
+    ASSERT_EQ(named.size(), 1u) << output;
+    EXPECT_EQ(occurrences(output, named.front().string() + ", which the display names"), 2u)
+        << output;
+    EXPECT_TRUE(fs::is_directory(named.front() / "lumetra-windows"));
+    EXPECT_EQ(fs::symlink_status(named.front()).permissions() & fs::perms::all,
+              fs::perms::owner_all)
+        << "the display's folder is the user's alone";
+    for (int count : {4, 8}) expectOneOfManyAtOnce(environment(""), count);
+    EXPECT_EQ(displayFolders().size(), 1u) << "the copies made a second folder to meet in";
     fs::remove(fallback());
   }
   {
