@@ -2,8 +2,11 @@
 #include "testlib/OtherUser.h"
 
 #include "testlib/Process.h"
+#include "testlib/Wait.h"
 
 #include <unistd.h>
+
+#include <chrono>
 
 namespace lumetra::testlib {
 
@@ -24,6 +27,16 @@ std::vector<std::string> squatterAsOtherUser(const std::vector<std::string>& arg
   std::vector<std::string> argv{besideSelf("lumetra_squatter").string()};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return asOtherUser(argv);
+}
+
+bool squatterSaid(ChildProcess& squatter, const std::string& what, std::string* said) {
+  waitUntil(
+      [&] {
+        *said += squatter.readOutput();
+        return said->find(what) != std::string::npos || !squatter.running();
+      },
+      std::chrono::seconds(30));
+  return said->find(what) != std::string::npos;
 }
 
 }  // namespace lumetra::testlib

@@ -19,32 +19,37 @@
 namespace winapi::abstract {
 namespace {
 
-// The address of `name`: a NUL, then the name's bytes without a terminating NUL. False when the
-// name is too long for an address.
+// The address of `name`: a NUL, then the name's bytes without a terminating NUL. False, with
+// errno ENAMETOOLONG, when the name is too long for an address.
 bool addressOf(const std::string& name, sockaddr_un* address, socklen_t* length) {
   *address = sockaddr_un{};
   address->sun_family = AF_UNIX;
-  if (name.empty() || name.size() + 1 > sizeof address->sun_path) return false;
+  if (name.empty() || name.size() + 1 > sizeof address->sun_path) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   std::memcpy(address->sun_path + 1, name.data(), name.size());
   *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   return true;
+}
+
+// Closes `fd` after a failure, keeping the failure's errno: -1.
+int failClosing(int fd) {
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return -1;
 }
 
 // A stream socket bound to `name`, listening when `listens`; -1 with errno set.
 int bindTo(const std::string& name, bool listens) {
   sockaddr_un address;
   socklen_t length = 0;
-  if (!addressOf(name, &address, &length)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
+  if (!addressOf(name, &address, &length)) return -1;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || (listens && listen(fd, 16) != 0)) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
+    return failClosing(fd);
   }
   return fd;
 }
@@ -112,20 +117,10 @@ int holdAlone(const std::string& prefix) {
   if (fd < 0) return -1;
   sockaddr_un own{};
   socklen_t length = sizeof own;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0) return failClosing(fd);
   const std::string ownName(own.sun_path + 1, length - offsetof(sockaddr_un, sun_path) - 1);
   std::vector<BoundName> names;
-  if (!boundNames(prefix, &names)) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return -1;
-  }
+  if (!boundNames(prefix, &names)) return failClosing(fd);
   for (const BoundName& other : names) {
     if (other.uid == getuid() && other.name != ownName) {
       close(fd);
@@ -151,9 +146,7 @@ bool boundNames(const std::string& prefix, std::vector<BoundName>* names) {
   ask.request.udiag_states = ~0u;
   ask.request.udiag_show = UDIAG_SHOW_NAME | UDIAG_SHOW_UID;
   if (send(fd, &ask, sizeof ask, 0) != static_cast<ssize_t>(sizeof ask)) {
-    const int error = errno;
-    close(fd);
-    errno = error;
+    failClosing(fd);
     return false;
   }
   alignas(nlmsghdr) char buffer[32768];
@@ -161,9 +154,8 @@ bool boundNames(const std::string& prefix, std::vector<BoundName>* names) {
     const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      const int error = got < 0 ? errno : EIO;
-      close(fd);
-      errno = error;
+      if (got == 0) errno = EIO;
+      failClosing(fd);
       return false;
     }
     int left = static_cast<int>(got);
@@ -202,12 +194,7 @@ int connectWithin(const sockaddr_un& address, socklen_t length, int timeoutMs) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EAGAIN || std::chrono::steady_clock::now() >= until) {
-      const int error = errno;
-      close(fd);
-      errno = error;
-      return -1;
-    }
+    if (errno != EAGAIN || std::chrono::steady_clock::now() >= until) return failClosing(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   // The exchanges that follow bound their waits themselves (poll).
@@ -218,10 +205,7 @@ int connectWithin(const sockaddr_un& address, socklen_t length, int timeoutMs) {
 int connectTo(const std::string& name, int timeoutMs) {
   sockaddr_un address;
   socklen_t length = 0;
-  if (!addressOf(name, &address, &length)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
+  if (!addressOf(name, &address, &length)) return -1;
   const int fd = connectWithin(address, length, timeoutMs);
   if (fd < 0) return -1;
   if (!peerIsThisUser(fd)) {

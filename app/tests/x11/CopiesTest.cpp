@@ -161,29 +161,14 @@ class Copies : public ::testing::Test {
     ChildProcess first = start(environment);
     EXPECT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
         << "the first start shows no window";
-    ChildProcess second = start(environment);
-    size_t most = 0;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          most = std::max(most, windows().size());
-          return !second.running();
-        },
-        20s))
-        << "the second start runs on";
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(most, 1u) << "the second start showed a window of its own";
-    const std::vector<::Window> shown = windows();
-    EXPECT_EQ(shown.size(), 1u);
-    if (!shown.empty()) closeAndWait(first, shown.front());
+    const std::string secondSaid = expectHandOverTo(first, environment);
     // What still runs after a failure would keep its output open.
-    for (ChildProcess* left : {&first, &second}) {
-      if (left->running()) left->kill();
-    }
-    const std::string output = first.readOutputToEnd() + second.readOutputToEnd();
+    if (first.running()) first.kill();
+    const std::string output = first.readOutputToEnd() + secondSaid;
 
     ChildProcess a = start(environment);
     ChildProcess b = start(environment);
-    most = 0;
+    size_t most = 0;
     EXPECT_TRUE(waitUntil(
         [&] {
           most = std::max(most, windows().size());
@@ -207,6 +192,27 @@ class Copies : public ::testing::Test {
       EXPECT_EQ(occurrences(output, said), 2u) << output;
     }
     return output;
+  }
+
+  /// Starts a second copy while `first` shows its window, checks that it hands over to it and
+  /// ends without a window of its own, and closes the first; what the second said comes back.
+  std::string expectHandOverTo(ChildProcess& first, const Environment& environment) {
+    ChildProcess second = start(environment);
+    size_t most = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          most = std::max(most, windows().size());
+          return !second.running();
+        },
+        30s))
+        << "the second start runs on";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(most, 1u) << "the second start showed a window of its own";
+    const std::vector<::Window> shown = windows();
+    EXPECT_EQ(shown.size(), 1u);
+    if (!shown.empty()) closeAndWait(first, shown.front());
+    if (second.running()) second.kill();
+    return second.readOutputToEnd();
   }
 
   /// Starts `count` copies at once and checks that one of them shows its window and the others
@@ -389,22 +395,14 @@ TEST_F(Copies, WithoutAnyFolderNoOtherUserDelaysAStartOrLetsTwoCopiesRun) {
                             {"--jam", prefix + display + "/1.sock", "--follow", prefix}),
                         {}, true);
   std::string said;
-  auto squatterSaid = [&](const std::string& what) {
-    return waitUntil(
-               [&] {
-                 said += squatter.readOutput();
-                 return said.find(what) != std::string::npos || !squatter.running();
-               },
-               30s) &&
-           said.find(what) != std::string::npos;
-  };
-  ASSERT_TRUE(squatterSaid("ready")) << said;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(squatter, "ready", &said)) << said;
   {
     // A first start shows the other user the names of its claim.
     ChildProcess first = start(environment);
     ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
         << "the first start shows no window";
-    EXPECT_TRUE(squatterSaid(".owner\n")) << "the other user took no name of the claim: " << said;
+    EXPECT_TRUE(lumetra::testlib::squatterSaid(squatter, ".owner\n", &said))
+        << "the other user took no name of the claim: " << said;
     closeAndWait(first, windows().front());
   }
   expectOneCopy(environment, "find each other without a folder");
@@ -439,20 +437,7 @@ TEST_F(Copies, ACopyWhoseFolderIsReplacedByAnotherUsersLinkMovesAndTheNextStartH
       30s))
       << "the running copy did not leave its folder: " << output;
 
-  ChildProcess second = start(environment);
-  size_t most = 0;
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        most = std::max(most, windows().size());
-        return !second.running();
-      },
-      30s))
-      << "the second start runs on";
-  EXPECT_EQ(second.exitCode(), 0);
-  EXPECT_EQ(most, 1u) << "the second start showed a window of its own";
-  const std::vector<::Window> shown = windows();
-  EXPECT_EQ(shown.size(), 1u);
-  if (!shown.empty()) closeAndWait(first, shown.front());
+  expectHandOverTo(first, environment);
   EXPECT_TRUE(isEmpty(theirs)) << "the program put something into the other user's folder";
   output += first.readOutputToEnd();
   EXPECT_EQ(occurrences(output, "can no longer be used"), 1u) << output;

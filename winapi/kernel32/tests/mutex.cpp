@@ -9,6 +9,7 @@
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
+#include "winapi/testsupport/MutexHelper.h"
 #include "winapi/testsupport/NoFolder.h"
 
 #include <signal.h>
@@ -32,19 +33,8 @@ using lumetra::testlib::TempDir;
 
 namespace {
 
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Written aside and renamed, so the other process never reads half a text.
-void writeWhole(const fs::path& path, const std::string& text) {
-  const fs::path aside = path.string() + ".part";
-  std::ofstream(aside, std::ios::binary) << text;
-  fs::rename(aside, path);
-}
+using winapi::testsupport::contentOf;
+using winapi::testsupport::writeWhole;
 
 // A name no other test (or earlier run) uses.
 std::u16string uniqueName(const char* what) {
@@ -437,11 +427,7 @@ TEST(NamedMutex, WithoutAFolderNoOtherUserTakesItDelaysItOrMakesASecondOwner) {
                                              "--follow", "lumetra-" + std::to_string(getuid()) + "/"}),
       {}, true);
   std::string said;
-  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
-    said += squatter.readOutput();
-    return said.find("ready") != std::string::npos || !squatter.running();
-  })) << said;
-  ASSERT_NE(said.find("ready"), std::string::npos) << said;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(squatter, "ready", &said)) << said;
 
   const auto start = std::chrono::steady_clock::now();
   HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
@@ -474,29 +460,7 @@ TEST(NamedMutex, WithoutAFolderNoOtherUserTakesItDelaysItOrMakesASecondOwner) {
 }
 
 // Takes the mutex LUMETRA_MUTEX_NAME as its initial owner, or waits for it when the name was
-// open already, and writes what it found to LUMETRA_MUTEX_REPORT: "new", or "existed" and the
-// wait's answer. Then, told by the file REPORT.end, it releases the mutex ("release") or ends
-// owning it ("exit").
-TEST(MutexHelper, DISABLED_TakesAMutexUntilTold) {
-  const char* name = std::getenv("LUMETRA_MUTEX_NAME");
-  const char* report = std::getenv("LUMETRA_MUTEX_REPORT");
-  ASSERT_NE(name, nullptr);
-  ASSERT_NE(report, nullptr);
-  const std::u16string wide(name, name + std::strlen(name));
-  HANDLE mutex = CreateMutexW(nullptr, TRUE, wide.c_str());
-  ASSERT_NE(mutex, nullptr);
-  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  std::string said = existed ? "existed" : "new";
-  writeWhole(report, said);
-  if (existed) {
-    said += " " + std::to_string(WaitForSingleObject(mutex, INFINITE));
-    writeWhole(report, said);
-  }
-  const fs::path end = std::string(report) + ".end";
-  ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return fs::exists(end); }, std::chrono::minutes(5)));
-  if (contentOf(end) == "release") {
-    EXPECT_TRUE(ReleaseMutex(mutex));
-  }
-}
+// open already, and reports to LUMETRA_MUTEX_REPORT (winapi/testsupport/MutexHelper.h).
+TEST(MutexHelper, DISABLED_TakesAMutexUntilTold) { winapi::testsupport::openMutexUntilTold(true); }
 
 }  // namespace

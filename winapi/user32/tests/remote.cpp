@@ -62,6 +62,21 @@ TEST(RemoteHelper, DISABLED_ServesAWindowForTheCrossProcessTest) {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
 }
 
+// The helper's WaitForInputIdle answers: it has published its window.
+void expectInputIdle(const lumetra::testlib::ChildProcess& child) {
+  ASSERT_TRUE(child.started());
+  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(WaitForInputIdle(process, 20000), 0u);
+  CloseHandle(process);
+}
+
+// A second process of this test that opens a window (RemoteHelper above).
+lumetra::testlib::ChildProcess startHelper() {
+  return lumetra::testlib::ChildProcess::helperTest("RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest",
+                                                    {{"LUMETRA_REMOTE_HELPER", "1"}});
+}
+
 struct Found {
   std::vector<HWND> windows;
 };
@@ -94,6 +109,8 @@ HWND waitForHelperWindow() {
 // The helper's window once it is published, after checking that it is found by its title, names
 // the helper's process and answers a send from here; null when it is not found.
 HWND helperWindowThatAnswers(const lumetra::testlib::ChildProcess& child) {
+  EXPECT_TRUE(child.started());
+  if (!child.started()) return nullptr;
   HWND remote = waitForHelperWindow();
   EXPECT_NE(remote, nullptr) << "the helper's window was not published";
   if (remote == nullptr) return nullptr;
@@ -238,14 +255,19 @@ class RuntimeFolder {
   std::string m_old;
 };
 
-TEST(Remote, WindowsOfAnotherProcessAreFoundAndAnswerWithTimeouts) {
-  // Both processes publish into a folder of this test's own.
+/// A helper process (startHelper) and this one, both publishing into a folder of the test's own,
+/// and the helper's window that answers (null when it was not found).
+struct HelperInOwnFolder {
   lumetra::testlib::TempDir folder;
-  RuntimeFolder published(folder.path().string());
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
-  ASSERT_TRUE(child.started());
+  RuntimeFolder published{folder.path().string()};
+  lumetra::testlib::ChildProcess child = startHelper();
   HWND remote = helperWindowThatAnswers(child);
+};
+
+TEST(Remote, WindowsOfAnotherProcessAreFoundAndAnswerWithTimeouts) {
+  HelperInOwnFolder helper;
+  lumetra::testlib::ChildProcess& child = helper.child;
+  HWND remote = helper.remote;
   ASSERT_NE(remote, nullptr);
   EXPECT_TRUE(IsWindow(remote));
   EXPECT_EQ(GetWindowTextLengthW(remote), static_cast<int>(std::u16string(kTitle).size()));
@@ -298,8 +320,7 @@ TEST(Remote, WaitForInputIdleAnswersOnceTheProcessHasAWindowAndFailsOnceItEnded)
   EXPECT_EQ(WaitForInputIdle(quiet, 300), WAIT_FAILED);
   CloseHandle(quiet);
 
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
+  lumetra::testlib::ChildProcess child = startHelper();
   ASSERT_TRUE(child.started());
   HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
   ASSERT_NE(process, nullptr);
@@ -311,13 +332,8 @@ TEST(Remote, WaitForInputIdleAnswersOnceTheProcessHasAWindowAndFailsOnceItEnded)
 
 TEST(Remote, WithoutAFolderWindowsOfAnotherProcessAreStillFoundAndAnswer) {
   winapi::testsupport::NoFolder none;
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
-  ASSERT_TRUE(child.started());
-  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
-  ASSERT_NE(process, nullptr);
-  EXPECT_EQ(WaitForInputIdle(process, 20000), 0u);
-  CloseHandle(process);
+  lumetra::testlib::ChildProcess child = startHelper();
+  expectInputIdle(child);
   HWND remote = helperWindowThatAnswers(child);
   ASSERT_NE(remote, nullptr);
   child.kill();
@@ -357,8 +373,7 @@ TEST(Remote, WaitForInputIdleWaitsNotForAProcessOfAnotherDisplay) {
 TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
   lumetra::testlib::TempDir folder;
   RuntimeFolder published(folder.path().string());
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
+  lumetra::testlib::ChildProcess child = startHelper();
   ASSERT_TRUE(child.started());
   HWND remote = waitForHelperWindow();
   ASSERT_NE(remote, nullptr);
@@ -405,19 +420,16 @@ std::vector<int> fillBacklog(const sockaddr_un& address, socklen_t length) {
 }
 
 TEST(Remote, AProcessThatTakesNoConnectionCostsASendNoMoreThanItsTimeOut) {
-  lumetra::testlib::TempDir folder;
-  RuntimeFolder published(folder.path().string());
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
-  ASSERT_TRUE(child.started());
-  HWND remote = helperWindowThatAnswers(child);
+  HelperInOwnFolder helper;
+  lumetra::testlib::ChildProcess& child = helper.child;
+  HWND remote = helper.remote;
   ASSERT_NE(remote, nullptr);
 
   // Stopped, with its socket's backlog full (the connections of senders that wait on it), it
   // takes no connection at all.
   ASSERT_TRUE(child.freeze());
   const std::string path =
-      (folder.path() / "lumetra-windows" / "headless" / (std::to_string(child.pid()) + ".sock")).string();
+      (helper.folder.path() / "lumetra-windows" / "headless" / (std::to_string(child.pid()) + ".sock")).string();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   ASSERT_LT(path.size(), sizeof address.sun_path);
@@ -454,18 +466,9 @@ TEST(Remote, WithoutAFolderNoOtherUserHoldsUpALookAtTheWindowsOrHidesOne) {
   lumetra::testlib::ChildProcess squatter(
       lumetra::testlib::squatterAsOtherUser({"--jam", prefix + "1.sock", "--jam", prefix + "99999.sock"}), {}, true);
   std::string said;
-  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
-    said += squatter.readOutput();
-    return said.find("ready") != std::string::npos || !squatter.running();
-  }));
-  ASSERT_NE(said.find("ready"), std::string::npos) << said;
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
-  ASSERT_TRUE(child.started());
-  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
-  ASSERT_NE(process, nullptr);
-  EXPECT_EQ(WaitForInputIdle(process, 20000), 0u);
-  CloseHandle(process);
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(squatter, "ready", &said)) << said;
+  lumetra::testlib::ChildProcess child = startHelper();
+  expectInputIdle(child);
 
   // A look at the windows, on a thread of its own; one that still waits after the bound is let go
   // by the end of the other user's sockets.
@@ -494,11 +497,7 @@ TEST(Remote, WithoutAFolderNoOtherUserHoldsUpALookAtTheWindowsOrHidesOne) {
   ASSERT_FALSE(name.empty()) << "the helper listens at no name";
   lumetra::testlib::ChildProcess filler(lumetra::testlib::squatterAsOtherUser({"--fill", name}), {}, true);
   std::string filled;
-  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
-    filled += filler.readOutput();
-    return filled.find("ready") != std::string::npos || !filler.running();
-  }));
-  ASSERT_NE(filled.find("ready"), std::string::npos) << filled;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(filler, "ready", &filled)) << filled;
   auto found = std::async(std::launch::async, [] { return findByTitle(); });
   const bool ended = found.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
   // The connections waiting in the backlog stay there until the helper takes them.
@@ -534,9 +533,7 @@ TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothin
   } restore{oldRuntime, oldTmp};
   const fs::path mine = temporary.path() / ("lumetra-" + std::to_string(getuid()));
 
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
-  ASSERT_TRUE(child.started());
+  lumetra::testlib::ChildProcess child = startHelper();
   HWND remote = helperWindowThatAnswers(child);
   ASSERT_NE(remote, nullptr);
   ASSERT_TRUE(fs::is_directory(mine / "lumetra-windows" / "headless"));

@@ -12,6 +12,7 @@
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
 #include "testlib/Xvfb.h"
+#include "winapi/testsupport/MutexHelper.h"
 #include "winapi/testsupport/NoFolder.h"
 
 #include <X11/Xatom.h>
@@ -33,17 +34,16 @@ namespace fs = std::filesystem;
 using lumetra::testlib::ChildProcess;
 using lumetra::testlib::TempDir;
 
-/// A process that opens the named mutex LUMETRA_MEETING_NAME (MeetingHelper below) and says in
-/// the file LUMETRA_MEETING_REPORT whether it made it ("new") or found it ("existed"); it ends
-/// once the file's name with ".end" exists.
+/// A process that opens a named mutex (MeetingHelper below) and says whether it made it ("new")
+/// or found it ("existed"); it ends once told.
 class Opener {
  public:
   Opener(const TempDir& talk, const std::string& name, const std::string& id)
       : m_report(talk.file(id)),
-        m_child(ChildProcess::helperTest("MeetingHelper.DISABLED_OpensAMutexUntilTold",
-                                         {{"LUMETRA_MEETING_NAME", name},
-                                          {"LUMETRA_MEETING_REPORT", m_report.string()},
-                                          {"LUMETRA_X11_HELPER", "1"}})) {}
+        m_child(ChildProcess::helperTest(
+            "MeetingHelper.DISABLED_OpensAMutexUntilTold",
+            {{"LUMETRA_MUTEX_NAME", name}, {"LUMETRA_MUTEX_REPORT", m_report.string()}, {"LUMETRA_X11_HELPER", "1"}})) {
+  }
   ~Opener() { end(); }
   Opener(const Opener&) = delete;
   Opener& operator=(const Opener&) = delete;
@@ -52,14 +52,13 @@ class Opener {
   std::string report() {
     std::string said;
     lumetra::testlib::waitUntil([&] {
-      std::ifstream in(m_report);
-      std::getline(in, said);
+      said = winapi::testsupport::contentOf(m_report);
       return !said.empty() || !m_child.running();
     });
     return said;
   }
   void end() {
-    std::ofstream(m_report.string() + ".end").put('\n');
+    winapi::testsupport::writeWhole(m_report.string() + ".end", "exit");
     m_child.wait(20000);
   }
 
@@ -78,7 +77,9 @@ std::vector<fs::path> meetingFolders(const fs::path& temporary) {
   return found;
 }
 
-std::string uniqueName(const char* what) { return std::string("lumetra-meeting-") + what + "-" + std::to_string(getpid()); }
+std::string uniqueName(const char* what) {
+  return std::string("lumetra-meeting-") + what + "-" + std::to_string(getpid());
+}
 
 TEST(X11Meeting, ProcessesWithoutAFolderMeetInOneTheDisplayNamesWhileAnyOfThemRuns) {
   if (!lumetra::testlib::Xvfb::running()) GTEST_SKIP() << lumetra::testlib::Xvfb::skipReason();
@@ -177,25 +178,8 @@ TEST(X11Meeting, AFolderAnotherClientNamesIsUsedOnlyWhenTheProcessesMadeItForThe
   XCloseDisplay(viewer);
 }
 
-// Opens the named mutex LUMETRA_MEETING_NAME and writes to LUMETRA_MEETING_REPORT whether it made
-// it; then waits for the file REPORT.end.
-TEST(MeetingHelper, DISABLED_OpensAMutexUntilTold) {
-  const char* name = std::getenv("LUMETRA_MEETING_NAME");
-  const char* report = std::getenv("LUMETRA_MEETING_REPORT");
-  ASSERT_NE(name, nullptr);
-  ASSERT_NE(report, nullptr);
-  const std::u16string wide(name, name + std::strlen(name));
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, wide.c_str());
-  ASSERT_NE(mutex, nullptr);
-  const std::string said = GetLastError() == ERROR_ALREADY_EXISTS ? "existed" : "new";
-  {
-    std::ofstream out(std::string(report) + ".part");
-    out << said << '\n';
-  }
-  fs::rename(std::string(report) + ".part", report);
-  const fs::path end = std::string(report) + ".end";
-  ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return fs::exists(end); }, std::chrono::minutes(5)));
-  CloseHandle(mutex);
-}
+// Opens the mutex LUMETRA_MUTEX_NAME and reports to LUMETRA_MUTEX_REPORT whether it made it
+// (winapi/testsupport/MutexHelper.h).
+TEST(MeetingHelper, DISABLED_OpensAMutexUntilTold) { winapi::testsupport::openMutexUntilTold(false); }
 
 }  // namespace
