@@ -3,8 +3,9 @@
 // socket namespace. The folder chosen is checked at every use, and watched, so that a process
 // whose folder is removed or replaced moves to another at once.
 // Left out: folders of the abstract choice (once no folder could be had, the process meets at
-// names until its environment changes), and a watch where the system has no inotify watches to
-// spare (the folder is then checked only when it is used).
+// names until its environment changes), and a watch on the runtime folder, which is the session's
+// and no one else's, or where the system has no inotify watches to spare (the folder is then
+// checked only when it is used).
 #include "winapi/base/displayfolder.h"
 
 #include <errno.h>
@@ -126,6 +127,7 @@ class Watch {
   /// Watches `folders` instead of what was watched before.
   void watch(const std::vector<std::string>& folders) {
     std::lock_guard guard(m_lock);
+    if (m_fd < 0 && folders.empty()) return;
     if (m_fd < 0) {
       m_fd = inotify_init1(IN_CLOEXEC);
       if (m_fd < 0) return;
@@ -184,10 +186,12 @@ Watch& watch() {
 // A new choice, or one made again, is watched and counted.
 void noteChoice(const Choice& choice) {
   s_choices.fetch_add(1);
-  if (choice.kind == Kind::None) return;
-  std::vector<std::string> folders{choice.base + "/" + ownDisplayFolderName(), choice.base};
-  // The runtime folder is the session's: only what the program made in it is watched.
-  if (choice.kind != Kind::Runtime) folders.push_back(choice.root);
+  // Only a folder in $TMPDIR, where every user may make names, can be replaced by someone else's;
+  // the runtime folder is the session's, and no one else's, and is checked as it is used.
+  std::vector<std::string> folders;
+  if (choice.kind != Kind::None && choice.kind != Kind::Runtime) {
+    folders = {choice.base + "/" + ownDisplayFolderName(), choice.base, choice.root};
+  }
   watch().watch(folders);
 }
 

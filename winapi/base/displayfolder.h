@@ -56,8 +56,9 @@ std::string displayFolder();
 /// again once this has changed.
 unsigned long folderChoices();
 
-/// Calls `listener`, on a thread of its own, when a folder this process works in has just been
-/// removed, moved or replaced, so that it moves what it keeps there (a call to displayFolder()
+/// Calls `listener`, on a thread of its own, when a folder in $TMPDIR that this process works in
+/// (the private folder, or the display's) has just been removed, moved or replaced, so that it
+/// moves what it keeps there (a call to displayFolder()
 /// makes the choice again) without waiting for its next use of the folder: a copy started
 /// meanwhile would not find it. Listeners are never removed.
 void whenFolderLost(void (*listener)());
