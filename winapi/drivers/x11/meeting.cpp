@@ -59,7 +59,8 @@ std::string folderPrefix() { return "lumetra-" + std::to_string(getuid()) + "-";
 // Whether `path` names a folder this file made, of the user's own and closed to everyone else.
 bool usable(const std::string& path) {
   const size_t slash = path.rfind('/');
-  if (path.empty() || path[0] != '/' || slash == std::string::npos) return false;
+  // A NUL would end the path the system sees before the name looked at here.
+  if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos) return false;
   const std::string name = path.substr(slash + 1);
   const std::string prefix = folderPrefix();
   // mkdtemp's six characters, letters and digits.

@@ -133,20 +133,23 @@ TEST(X11Meeting, AFolderAnotherClientNamesIsUsedOnlyWhenTheProcessesMadeItForThe
   struct Planted {
     const char* what;
     fs::path folder;
+    std::string text;  // what the property says, when not the folder's path
   };
   const fs::path target = temporary / "target";
   fs::create_directory(target);
   fs::permissions(target, fs::perms::owner_all);
-  std::vector<Planted> planted = {{"a link to a folder of the user's", temporary / (prefix + "Linked")},
-                                  {"a folder others may enter", temporary / (prefix + "Opened")},
-                                  {"a folder of another name", temporary / "elsewhere"}};
+  std::vector<Planted> planted = {
+      {"a link to a folder of the user's", temporary / (prefix + "Linked"), ""},
+      {"a folder others may enter", temporary / (prefix + "Opened"), ""},
+      {"a folder of another name", temporary / "elsewhere", ""},
+      {"a name that a NUL cuts short", target, target.string() + std::string(1, '\0') + "/" + prefix + "CutOff"}};
   fs::create_directory_symlink(target, planted[0].folder);
   fs::create_directory(planted[1].folder);
   fs::permissions(planted[1].folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::create_directory(planted[2].folder);
   fs::permissions(planted[2].folder, fs::perms::owner_all);
   if (getuid() == 0) {
-    planted.push_back({"another user's folder", temporary / (prefix + "Theirs")});
+    planted.push_back({"another user's folder", temporary / (prefix + "Theirs"), ""});
     fs::create_directory(planted.back().folder);
     fs::permissions(planted.back().folder, fs::perms::owner_all);
     ASSERT_EQ(chown(planted.back().folder.c_str(), 4242, 4242), 0);
@@ -155,7 +158,7 @@ TEST(X11Meeting, AFolderAnotherClientNamesIsUsedOnlyWhenTheProcessesMadeItForThe
   int round = 0;
   for (const Planted& plant : planted) {
     SCOPED_TRACE(plant.what);
-    const std::string text = plant.folder.string();
+    const std::string text = plant.text.empty() ? plant.folder.string() : plant.text;
     XChangeProperty(viewer, window, property, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     XSetSelectionOwner(viewer, first, window, CurrentTime);
@@ -171,8 +174,8 @@ TEST(X11Meeting, AFolderAnotherClientNamesIsUsedOnlyWhenTheProcessesMadeItForThe
     for (const fs::path& folder : {target, planted[1].folder, planted[2].folder}) {
       EXPECT_TRUE(fs::is_empty(folder)) << folder << " was used";
     }
-    if (planted.size() > 3) {
-      EXPECT_TRUE(fs::is_empty(planted[3].folder)) << "another user's folder was used";
+    if (planted.size() > 4) {
+      EXPECT_TRUE(fs::is_empty(planted[4].folder)) << "another user's folder was used";
     }
   }
   XCloseDisplay(viewer);
