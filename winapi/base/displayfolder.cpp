@@ -1,18 +1,28 @@
 // The user's runtime folder with one folder per display, or the private folder that stands in
-// for it, or, where neither can be had, names of the abstract socket namespace.
+// for it, or the display's own private folder, or, where none can be had, names of the abstract
+// socket namespace. The folder chosen is checked at every use, and watched, so that a process
+// whose folder is removed or replaced moves to another at once.
+// Left out: folders of the abstract choice (once no folder could be had, the process meets at
+// names until its environment changes), and a watch on the runtime folder, which is the session's
+// and no one else's, or where the system has no inotify watches to spare (the folder is then
+// checked only when it is used).
 #include "winapi/base/displayfolder.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace winapi::session {
 namespace {
@@ -22,9 +32,14 @@ std::string environment(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
-// Makes `folder` for the user alone when it is missing; why it cannot be, else empty.
-std::string make(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) return {};
+// Makes `folder` for the user alone when it is missing; why it cannot be, else empty. `made` is
+// set when it was missing and has been made.
+std::string make(const std::string& folder, bool* made = nullptr) {
+  if (mkdir(folder.c_str(), 0700) == 0) {
+    if (made != nullptr) *made = true;
+    return {};
+  }
+  if (errno == EEXIST) return {};
   return std::strerror(errno);
 }
 
@@ -52,29 +67,199 @@ std::string rootUnusableBecause(const std::string& root) {
   return {};
 }
 
-// Makes and checks lumetra-windows and this display's folder inside `root`; the first is
-// returned through `base`. Why they cannot be used, else empty.
-std::string prepare(const std::string& root, std::string* base) {
-  const std::string windows = root + "/lumetra-windows";
-  const std::string display = windows + "/" + ownDisplayFolderName();
-  std::string why = make(windows);
-  if (why.empty()) why = unusableBecause(windows, false);
-  if (why.empty()) why = make(display);
-  if (why.empty()) why = unusableBecause(display, true);
-  if (why.empty()) *base = windows;
-  return why;
-}
+/// Where the processes of the user meet.
+enum class Kind {
+  None,     // names of the abstract socket namespace
+  Runtime,  // lumetra-windows in $XDG_RUNTIME_DIR
+  Private,  // lumetra-windows in $TMPDIR/lumetra-UID
+  Meeting,  // lumetra-windows in the display's private folder
+};
 
 /// The folder chosen for one environment.
 struct Choice {
-  std::string base;  // empty: none
+  Kind kind = Kind::None;
+  std::string root;  // the folder that holds lumetra-windows
+  std::string base;  // root/lumetra-windows; empty: none
 };
+
+// Makes and checks lumetra-windows and this display's folder inside `root`, the display's folder
+// also by a file written in it with `probeIt`. Why they cannot be used, else empty; `failed` names
+// the folder that failed, `made` is set when either was missing and has been made.
+std::string prepare(const std::string& root, bool probeIt, std::string* failed, bool* made) {
+  const std::string windows = root + "/lumetra-windows";
+  const std::string display = windows + "/" + ownDisplayFolderName();
+  *failed = windows;
+  std::string why = make(windows, made);
+  if (why.empty()) why = unusableBecause(windows, false);
+  if (!why.empty()) return why;
+  *failed = display;
+  why = make(display, made);
+  if (why.empty()) why = unusableBecause(display, probeIt);
+  return why;
+}
+
+// Checks a choice again, making what was removed through the same checks: why it can no longer be
+// used, else empty; `failed` names the folder that failed.
+std::string recheck(const Choice& choice, std::string* failed, bool* made) {
+  *failed = choice.root;
+  if (choice.kind == Kind::Runtime) {
+    const std::string why = rootUnusableBecause(choice.root);
+    if (!why.empty()) return why;
+  } else {
+    // A private folder that a cleaner of $TMPDIR removed may be planted again by anyone: it is
+    // made again only where nothing stands, and used only when lstat finds it the user's own.
+    std::string why = make(choice.root, made);
+    if (why.empty()) why = unusableBecause(choice.root, false);
+    if (!why.empty()) return why;
+  }
+  return prepare(choice.root, false, failed, made);
+}
+
+// The hook that gives the display's private folder; null where no area filled it.
+std::atomic<MeetingPlace> s_meetingPlace{nullptr};
+
+std::atomic<unsigned long> s_choices{0};
+
+/// The watch on the folders a process works in: a thread reads the inotify events and calls the
+/// listeners when one of the watched folders is removed, moved or replaced.
+class Watch {
+ public:
+  /// Watches `folders` instead of what was watched before.
+  void watch(const std::vector<std::string>& folders) {
+    std::lock_guard guard(m_lock);
+    if (m_fd < 0 && folders.empty()) return;
+    if (m_fd < 0) {
+      m_fd = inotify_init1(IN_CLOEXEC);
+      if (m_fd < 0) return;
+      const int fd = m_fd;
+      std::thread([this, fd] { readEvents(fd); }).detach();
+    }
+    for (int watch : m_watches) inotify_rm_watch(m_fd, watch);
+    m_watches.clear();
+    for (const std::string& folder : folders) {
+      // A link is never watched through: only the folders the checks found.
+      const int watch = inotify_add_watch(m_fd, folder.c_str(),
+                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_ONLYDIR | IN_DONT_FOLLOW);
+      if (watch >= 0) m_watches.push_back(watch);
+    }
+  }
+
+  void addListener(void (*listener)()) {
+    std::lock_guard guard(m_lock);
+    m_listeners.push_back(listener);
+  }
+
+ private:
+  void readEvents(int fd) {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+      bool lost = false;
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        lost = lost || (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+      if (!lost) continue;
+      std::vector<void (*)()> listeners;
+      {
+        std::lock_guard guard(m_lock);
+        listeners = m_listeners;
+      }
+      for (void (*listener)() : listeners) listener();
+    }
+  }
+
+  std::mutex m_lock;
+  int m_fd = -1;
+  std::vector<int> m_watches;
+  std::vector<void (*)()> m_listeners;
+};
+
+Watch& watch() {
+  static auto* instance = new Watch;  // never destroyed: its thread outlives main
+  return *instance;
+}
+
+// A new choice, or one made again, is watched and counted.
+void noteChoice(const Choice& choice) {
+  s_choices.fetch_add(1);
+  // Only a folder in $TMPDIR, where every user may make names, can be replaced by someone else's;
+  // the runtime folder is the session's, and no one else's, and is checked as it is used.
+  std::vector<std::string> folders;
+  if (choice.kind != Kind::None && choice.kind != Kind::Runtime) {
+    folders = {choice.base + "/" + ownDisplayFolderName(), choice.base, choice.root};
+  }
+  watch().watch(folders);
+}
+
+// Chooses the folder for one environment, saying on standard error which folders were passed
+// over and why.
+Choice choose(const std::string& runtime, const std::string& temporary, const std::string& fallback) {
+  Choice choice;
+  std::string failed;
+  bool made = false;
+  std::string runtimeWhy;
+  if (!runtime.empty()) {
+    runtimeWhy = rootUnusableBecause(runtime);
+    if (runtimeWhy.empty()) runtimeWhy = prepare(runtime, true, &failed, &made);
+    if (runtimeWhy.empty()) choice = {Kind::Runtime, runtime, runtime + "/lumetra-windows"};
+  }
+  std::string fallbackWhy;
+  if (choice.kind == Kind::None) {
+    // A folder another user made, or a link planted in its place, would take our named objects,
+    // window lists and sockets: only a folder of the user's own serves.
+    fallbackWhy = make(fallback);
+    if (fallbackWhy.empty()) fallbackWhy = unusableBecause(fallback, false);
+    if (fallbackWhy.empty()) fallbackWhy = prepare(fallback, true, &failed, &made);
+    if (fallbackWhy.empty()) choice = {Kind::Private, fallback, fallback + "/lumetra-windows"};
+  }
+  std::string meeting;
+  std::string meetingWhy;
+  const MeetingPlace place = s_meetingPlace.load();
+  if (choice.kind == Kind::None && place != nullptr && ownDisplayFolderName() != "headless") {
+    meeting = place(temporary, &meetingWhy);
+    if (!meeting.empty()) {
+      meetingWhy = unusableBecause(meeting, false);
+      if (meetingWhy.empty()) meetingWhy = prepare(meeting, true, &failed, &made);
+      if (meetingWhy.empty()) {
+        choice = {Kind::Meeting, meeting, meeting + "/lumetra-windows"};
+      } else {
+        meetingWhy = meeting + ": " + meetingWhy;
+      }
+    }
+  }
+  const char* program = program_invocation_short_name;
+  if (!runtimeWhy.empty() && choice.kind == Kind::Private) {
+    std::fprintf(stderr, "%s: the runtime folder %s cannot be used (%s); %s is used instead\n", program,
+                 runtime.c_str(), runtimeWhy.c_str(), fallback.c_str());
+  } else if (choice.kind != Kind::Runtime && choice.kind != Kind::Private) {
+    if (!runtimeWhy.empty()) {
+      std::fprintf(stderr, "%s: the runtime folder %s cannot be used (%s)\n", program, runtime.c_str(),
+                   runtimeWhy.c_str());
+    }
+    if (choice.kind == Kind::Meeting) {
+      std::fprintf(stderr, "%s: the folder %s cannot be used (%s); %s, which the display names, is used instead\n",
+                   program, fallback.c_str(), fallbackWhy.c_str(), meeting.c_str());
+    } else {
+      const std::string display =
+          meetingWhy.empty() ? std::string() : "; the display gives no private folder (" + meetingWhy + ")";
+      std::fprintf(stderr,
+                   "%s: the folder %s cannot be used (%s)%s; the program's copies on this display find each other "
+                   "without a folder\n",
+                   program, fallback.c_str(), fallbackWhy.c_str(), display.c_str());
+    }
+  }
+  return choice;
+}
 
 std::string decide() {
   const std::string runtime = environment("XDG_RUNTIME_DIR");
-  std::string tmp = environment("TMPDIR");
-  if (tmp.empty() || tmp[0] != '/') tmp = "/tmp";
-  const std::string fallback = tmp + "/lumetra-" + std::to_string(getuid());
+  std::string temporary = environment("TMPDIR");
+  if (temporary.empty() || temporary[0] != '/') temporary = "/tmp";
+  const std::string fallback = temporary + "/lumetra-" + std::to_string(getuid());
 
   static std::mutex lock;
   static auto* choices = new std::map<std::string, Choice>;  // never destroyed: threads outlive main
@@ -82,43 +267,22 @@ std::string decide() {
   const std::string key = runtime + '\0' + fallback + '\0' + ownDisplayFolderName();
   auto found = choices->find(key);
   if (found != choices->end()) {
-    // The folders are made again should the session have emptied them meanwhile.
-    if (!found->second.base.empty()) {
-      mkdir(found->second.base.c_str(), 0700);
-      mkdir((found->second.base + "/" + ownDisplayFolderName()).c_str(), 0700);
+    if (found->second.kind == Kind::None) return {};
+    std::string failed;
+    bool made = false;
+    const std::string why = recheck(found->second, &failed, &made);
+    if (why.empty()) {
+      // Made again after a removal: what the process kept there must be put there again.
+      if (made) noteChoice(found->second);
+      return found->second.base;
     }
-    return found->second.base;
+    std::fprintf(stderr, "%s: the folder %s can no longer be used (%s)\n", program_invocation_short_name,
+                 failed.c_str(), why.c_str());
+    choices->erase(found);
   }
-
-  Choice choice;
-  std::string runtimeWhy;
-  if (!runtime.empty()) {
-    runtimeWhy = rootUnusableBecause(runtime);
-    if (runtimeWhy.empty()) runtimeWhy = prepare(runtime, &choice.base);
-  }
-  std::string fallbackWhy;
-  if (choice.base.empty()) {
-    // A folder another user made, or a link planted in its place, would take our named objects,
-    // window lists and sockets: only a folder of the user's own serves.
-    fallbackWhy = make(fallback);
-    if (fallbackWhy.empty()) fallbackWhy = unusableBecause(fallback, false);
-    if (fallbackWhy.empty()) fallbackWhy = prepare(fallback, &choice.base);
-  }
-  const char* program = program_invocation_short_name;
-  if (!runtimeWhy.empty() && !choice.base.empty()) {
-    std::fprintf(stderr, "%s: the runtime folder %s cannot be used (%s); %s is used instead\n", program,
-                 runtime.c_str(), runtimeWhy.c_str(), fallback.c_str());
-  } else if (choice.base.empty()) {
-    if (!runtimeWhy.empty()) {
-      std::fprintf(stderr, "%s: the runtime folder %s cannot be used (%s)\n", program, runtime.c_str(),
-                   runtimeWhy.c_str());
-    }
-    std::fprintf(stderr,
-                 "%s: the folder %s cannot be used (%s); the program's copies on this display find each other "
-                 "without a folder\n",
-                 program, fallback.c_str(), fallbackWhy.c_str());
-  }
+  const Choice choice = choose(runtime, temporary, fallback);
   (*choices)[key] = choice;
+  noteChoice(choice);
   return choice.base;
 }
 
@@ -157,12 +321,18 @@ std::string unusableBecause(const std::string& folder, bool probeIt) {
   return probeIt ? probe(folder) : std::string();
 }
 
+void setMeetingPlace(MeetingPlace place) { s_meetingPlace.store(place); }
+
 std::string runtimeBase() { return decide(); }
 
 std::string displayFolder() {
   const std::string base = runtimeBase();
   return base.empty() ? base : base + "/" + ownDisplayFolderName();
 }
+
+unsigned long folderChoices() { return s_choices.load(); }
+
+void whenFolderLost(void (*listener)()) { watch().addListener(listener); }
 
 std::string abstractUserPrefix() { return "lumetra-" + std::to_string(getuid()) + "/"; }
 

@@ -24,17 +24,44 @@ const std::string& ownDisplayFolderName();
 /// full file system).
 std::string unusableBecause(const std::string& folder, bool probe);
 
+/// The hook by which a display offers its processes of this user a private folder to meet in,
+/// where neither the runtime folder nor the private folder of $TMPDIR can be used: the X11
+/// driver's area fills it (winapi/drivers/x11/meeting.h). It is given $TMPDIR (else /tmp), where
+/// it may make a new folder, and returns the folder that stands where the private folder
+/// lumetra-UID would: one that every process of the user on the display is given, and that
+/// `unusableBecause` finds usable. Empty, with `why` set, when the display cannot give one; with
+/// `why` empty when it has none to give. Called by one thread at a time, with the display folder
+/// not yet the headless one's; it may be called again when the folder it gave can no longer be
+/// used, and should then give another one to every process that asks.
+using MeetingPlace = std::string (*)(const std::string& temporary, std::string* why);
+void setMeetingPlace(MeetingPlace place);
+
 /// The user's folder that holds one folder per display: lumetra-windows in $XDG_RUNTIME_DIR;
 /// where that is unset or cannot be used (missing, read-only, full, not the user's own), in the
 /// private folder lumetra-UID of $TMPDIR (else /tmp), made with mode 0700 and used only when it
-/// is the user's own. Empty when neither can be had; standard error then says once what was
-/// wrong, as it does for a runtime folder that was passed over. Decided again only when the
-/// environment changes.
+/// is the user's own; where that cannot be used either, in the display's private folder
+/// (setMeetingPlace). Empty when none can be had; standard error then says once what was wrong,
+/// as it does for a folder that was passed over. Decided again when the environment changes.
+/// Checked at every call: a folder that was removed is made again, but only through checks that
+/// refuse a link or another user's folder, and one that can no longer be used is dropped (standard
+/// error says so once) and the choice made again.
 std::string runtimeBase();
 
 /// This display's folder inside runtimeBase(), made with mode 0700 when missing; empty when no
-/// folder can be had.
+/// folder can be had. Checked at every call as runtimeBase() is.
 std::string displayFolder();
+
+/// How many times this process has chosen its display folder, or made it again after it was
+/// removed: what a process keeps in the folder (a socket, a list of windows) must be put there
+/// again once this has changed.
+unsigned long folderChoices();
+
+/// Calls `listener`, on a thread of its own, when a folder in $TMPDIR that this process works in
+/// (the private folder, or the display's) has just been removed, moved or replaced, so that it
+/// moves what it keeps there (a call to displayFolder()
+/// makes the choice again) without waiting for its next use of the folder: a copy started
+/// meanwhile would not find it. Listeners are never removed.
+void whenFolderLost(void (*listener)());
 
 /// Where no display folder can be had, the name in the abstract socket namespace that stands for
 /// the file `object` of the display folder: "lumetra-UID/DISPLAY/object", so only processes of

@@ -1,10 +1,14 @@
 // The choice of this process's display driver: headless when LUMETRA_DISPLAY=headless asks for
 // it, else x11 on the server DISPLAY names. The drivers sit above the window system, which
 // reaches them only through gdi32's driver interface: this file hands the interface its opener
-// as the program starts. Programs keep this file through the link option that names
-// lumetra_display_drivers (winapi/drivers/CMakeLists.txt), as static libraries drop unreferenced files.
+// as the program starts, and base the X display's meeting place (winapi/drivers/x11/meeting.h),
+// which the choice of a folder may need before any driver is open. Programs keep this file
+// through the link option that names lumetra_display_drivers (winapi/drivers/CMakeLists.txt), as
+// static libraries drop unreferenced files.
+#include "winapi/base/displayfolder.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
 #include "winapi/drivers/x11/X11Driver.h"
+#include "winapi/drivers/x11/meeting.h"
 #include "winapi/gdi32/DisplayDriver.h"
 
 #include <errno.h>
@@ -36,7 +40,10 @@ DisplayDriver* openDisplayDriver() {
 }
 
 struct OpenerSetter {
-  OpenerSetter() { setDisplayDriverOpener(&openDisplayDriver); }
+  OpenerSetter() {
+    setDisplayDriverOpener(&openDisplayDriver);
+    session::setMeetingPlace(&x11::meetingFolder);
+  }
 };
 const OpenerSetter kOpenerSetter;
 

@@ -6,17 +6,22 @@
 // owner byte's write lock, and the byte reads '1' until the owner releases it, so the next owner
 // in any process learns that one that ended owning it abandoned it; every process that has the
 // mutex open holds a read lock on the presence byte, so a creation can tell whether the name was
-// already open anywhere. Where no display folder can be had, the names of the abstract socket
-// namespace stand in for the file: the owner is the process whose socket holds the name's owner
-// name, and every process that has the name open holds a presence name of its own; the system
-// drops both with a process that ends. A wait on a mutex another process holds looks again every
-// few milliseconds: a release there notifies no one here.
+// already open anywhere. Where no display folder can be had, names of the abstract socket
+// namespace stand in for the file: the owner is the process whose socket holds an owner name
+// while no other socket of the user does, and every process that has the name open holds a
+// presence name of its own; the system drops both with a process that ends. These names end in
+// a random part and only this user's sockets count (winapi/base/abstractsocket.h), so no other
+// user can take the mutex, delay its wait or make a second owner by binding names first. A wait
+// on a mutex another process holds looks again every few milliseconds: a release there notifies
+// no one here.
 // Left out: OpenMutexW (nothing opens a mutex it did not make), "Global\" names (a namespace
 // across users: refused with ERROR_NOT_SUPPORTED), security attributes and inheritance (the
 // files are the user's alone), and removing the files (a name's file stays in the runtime
 // folder, which the session's end empties: removing a locked file races with its next opening),
 // and, without a folder, telling another process that the owner it follows ended owning the
-// mutex (nothing outlives that owner to say so: the wait answers WAIT_OBJECT_0).
+// mutex (nothing outlives that owner to say so: the wait answers WAIT_OBJECT_0), and a mutex
+// without a folder where the system does not list bound socket names with their users (Linux
+// before 5.3): its creation fails with ERROR_NOT_SUPPORTED.
 #include <windows.h>
 
 #include "winapi/base/abstractsocket.h"
@@ -91,8 +96,8 @@ thread_local OwnedMutexes t_owned;
 class MutexObject final : public KernelObject, public std::enable_shared_from_this<MutexObject> {
  public:
   /// `fd` is the named mutex's open file, or -1 for an unnamed one or one without a folder, whose
-  /// `ownerName` is the abstract name its owner holds and `presence` the socket that holds this
-  /// process's presence name.
+  /// `ownerName` begins the abstract names its owner holds and `presence` is the socket that holds
+  /// this process's presence name.
   explicit MutexObject(int fd, std::string ownerName = {}, int presence = -1)
       : m_fd(fd), m_ownerName(std::move(ownerName)), m_presence(presence) {}
   // Closing the file lets go of every lock this process holds on it; an owner byte left at '1'
@@ -115,7 +120,7 @@ class MutexObject final : public KernelObject, public std::enable_shared_from_th
     if (m_owner != 0) return m_owner == threadId;
     if (!isNamed() || m_fileHeld) return true;
     if (m_fd < 0) {
-      m_ownerSocket = abstract::listenAt(m_ownerName);
+      m_ownerSocket = abstract::holdAlone(m_ownerName);
       if (m_ownerSocket < 0) {
         // Another process has had it since a thread here abandoned it.
         m_abandoned = false;
@@ -216,7 +221,7 @@ class MutexObject final : public KernelObject, public std::enable_shared_from_th
   const int m_fd;
   const std::string m_ownerName;
   const int m_presence;
-  mutable int m_ownerSocket = -1;  // holds m_ownerName while this process owns the mutex
+  mutable int m_ownerSocket = -1;  // holds a name under m_ownerName while this process owns it
   // Guarded by the dispatcher lock.
   DWORD m_owner = 0;
   DWORD m_count = 0;
@@ -325,8 +330,9 @@ bool markPresence(int fd, bool initialOwner, bool* ownerLocked) {
 // long for a socket address is known by its 64-bit FNV-1a hash instead.
 std::string abstractObjectOf(std::u16string_view name) {
   const std::string escaped = escapedName(name);
-  // Room for the longest ending (".open." and a process id) in an address of 107 bytes.
-  if (session::abstractName(escaped).size() <= 90) return escaped;
+  // Room for the longest ending (".opening.", ".owner." or ".open." and a random part of 16) in an
+  // address of 107 bytes.
+  if (session::abstractName(escaped).size() <= 80) return escaped;
   uint64_t hash = 0xCBF29CE484222325ull;
   for (char c : escaped) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
   std::string object = "%hash";
@@ -334,32 +340,37 @@ std::string abstractObjectOf(std::u16string_view name) {
   return object;
 }
 
-// Opens a name without a folder. It is new everywhere when this process's presence name is its
-// only one; openings of one name take turns at that look, so of two at once only one makes it.
-// Null with the last error set when this process's presence name cannot be had.
+// Opens a name without a folder. It is new everywhere when this process's presence name is the
+// user's only one; openings of one name take turns at that look (each holds an opening name
+// alone while it looks), so of two at once only one makes it. Null with the last error set when
+// this process's presence name cannot be had, or the system does not tell whose names are whose.
 std::shared_ptr<MutexObject> openAbstract(std::u16string_view name, bool initialOwner, bool* created) {
   const std::string object = abstractObjectOf(name);
   const std::string presencePrefix = session::abstractName(object + ".open.");
-  const std::string ownPresence = presencePrefix + std::to_string(getpid());
+  // Only the user's own openings hold the opening name, each for the moment of its look; one that
+  // is not had within the creation wait (its holder stopped right then) leaves the look to race.
   const auto until = std::chrono::steady_clock::now() + kCreationWait;
   int opening = -1;
-  while ((opening = abstract::listenAt(session::abstractName(object + ".opening"))) < 0 && errno == EADDRINUSE &&
+  while ((opening = abstract::holdAlone(session::abstractName(object + ".opening."))) < 0 && errno == EBUSY &&
          std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  const int presence = abstract::listenAt(ownPresence);
-  if (presence < 0) {
+  const int presence = abstract::holdName(presencePrefix + abstract::randomPart());
+  std::vector<abstract::BoundName> present;
+  const bool listed = presence >= 0 && abstract::boundNames(presencePrefix, &present);
+  if (!listed) {
+    if (presence >= 0) close(presence);
     if (opening >= 0) close(opening);
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetLastError(presence < 0 ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
     return nullptr;
   }
-  bool alone = true;
-  for (const std::string& other : abstract::namesBeginningWith(presencePrefix)) alone = alone && other == ownPresence;
-  const std::string ownerName = session::abstractName(object + ".owner");
-  const int ownerSocket = initialOwner ? abstract::listenAt(ownerName) : -1;
+  size_t own = 0;
+  for (const abstract::BoundName& other : present) own += other.uid == getuid() ? 1 : 0;
+  const std::string ownerPrefix = session::abstractName(object + ".owner.");
+  const int ownerSocket = initialOwner ? abstract::holdAlone(ownerPrefix) : -1;
   if (opening >= 0) close(opening);
-  *created = alone && (!initialOwner || ownerSocket >= 0);
-  auto mutex = std::make_shared<MutexObject>(-1, ownerName, presence);
+  *created = own == 1 && (!initialOwner || ownerSocket >= 0);
+  auto mutex = std::make_shared<MutexObject>(-1, ownerPrefix, presence);
   if (ownerSocket >= 0) {
     std::lock_guard guard(dispatcherLock());
     mutex->holdName(ownerSocket);

@@ -6,8 +6,13 @@
 // other processes. A window handle carries its process id in its upper 32 bits. Entries of
 // processes that no longer run are ignored (and their files removed). Where no folder can be had
 // (winapi/base/displayfolder.h), each process listens at an abstract socket name of the user and
-// display instead and hands its list out on request; either way a socket answers only a process
-// of the same user, and is used only when it runs for the same user.
+// display instead, with a random part no one can foresee, and hands its list out on request;
+// only names the system lists as this user's are connected to. Either way a socket answers only
+// a process of the same user, and is used only when it runs for the same user. No connection
+// and no answer of a list is waited for longer than a second: a process that does not take
+// or answer one in time (stopped, or its backlog filled by someone) has no windows for the
+// asker. The folder chosen may change while the process runs (its folder was removed or
+// replaced): the process then publishes its windows and listens in the new one.
 // Only messages whose parameters are plain values cross processes: WM_NULL, WM_CLOSE and the
 // private ranges from WM_USER up; others fail with ERROR_ACCESS_DENIED, since pointers in
 // them would mean nothing in the other process.
@@ -82,22 +87,31 @@ std::string startingDisplayOf(pid_t pid) {
 // folder inside the user's runtime folder, or its own abstract names without one.
 std::string folder() { return session::displayFolder(); }
 
-// The abstract name of the process `pid`'s socket on the display `display` (this one: empty).
-std::string abstractSocketName(pid_t pid, const std::string& display = {}) {
-  const std::string object = std::to_string(pid) + ".sock";
-  return display.empty() ? session::abstractName(object) : session::abstractUserPrefix() + display + "/" + object;
+// A new abstract name for this process's socket on this display: "<pid>.<random>.sock", so no
+// one can take it first.
+std::string newAbstractSocketName() {
+  return session::abstractName(std::to_string(getpid()) + "." + abstract::randomPart() + ".sock");
 }
 
-// The processes that listen at an abstract name of this user, by display folder name.
-std::multimap<std::string, pid_t> abstractListeners() {
-  std::multimap<std::string, pid_t> found;
+/// A socket of this user at an abstract name: its process and its name.
+struct Listener {
+  pid_t pid;
+  std::string name;
+};
+
+// The sockets of this user that listen at an abstract name, by display folder name. Names of
+// other users are not even looked at: any user may bind any name.
+std::multimap<std::string, Listener> abstractListeners() {
+  std::multimap<std::string, Listener> found;
   const std::string prefix = session::abstractUserPrefix();
-  for (const std::string& name : abstract::namesBeginningWith(prefix)) {
+  for (const std::string& name : abstract::namesOfThisUser(prefix)) {
     const size_t slash = name.find('/', prefix.size());
     if (slash == std::string::npos || name.size() < 6 || name.compare(name.size() - 5, 5, ".sock") != 0) continue;
-    const std::string number = name.substr(slash + 1, name.size() - 5 - slash - 1);
+    const size_t dot = name.find('.', slash + 1);
+    const std::string number = name.substr(slash + 1, dot - slash - 1);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9) continue;
-    found.emplace(name.substr(prefix.size(), slash - prefix.size()), static_cast<pid_t>(std::stol(number)));
+    found.emplace(name.substr(prefix.size(), slash - prefix.size()),
+                  Listener{static_cast<pid_t>(std::stol(number)), name});
   }
   return found;
 }
@@ -114,7 +128,7 @@ bool onAnotherDisplay(pid_t pid) {
   if (base.empty()) {
     if (!readList(pid).empty()) return false;
     for (const auto& [display, listener] : abstractListeners()) {
-      if (listener == pid && display != own) return true;
+      if (listener.pid == pid && display != own) return true;
     }
   } else {
     const std::string list = "/" + std::to_string(pid) + ".windows";
@@ -138,18 +152,38 @@ bool onAnotherDisplay(pid_t pid) {
 std::string socketPath(pid_t pid) { return folder() + "/" + std::to_string(pid) + ".sock"; }
 std::string listPath(pid_t pid) { return folder() + "/" + std::to_string(pid) + ".windows"; }
 
-// A socket connected to the process `pid`'s, which runs for this user; -1 when there is none.
-int connectToProcess(pid_t pid) {
+// The longest a connection to another process, and the answer of its window list, are waited
+// for: a process that takes neither in time (stopped, or its backlog filled) has no windows here,
+// so no start waits on it for longer.
+constexpr int kPeerAnswerMs = 1000;
+
+// A socket connected to the process `pid`'s, which runs for this user, within `timeoutMs`; -1
+// when there is none or it did not take the connection in time.
+int connectToProcess(pid_t pid, int timeoutMs) {
   const std::string dir = folder();
-  if (dir.empty()) return abstract::connectTo(abstractSocketName(pid));
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
+  if (dir.empty()) {
+    const std::string& own = session::ownDisplayFolderName();
+    const std::multimap<std::string, Listener> listeners = abstractListeners();
+    const auto [first, last] = listeners.equal_range(own);
+    int error = ENOENT;
+    for (auto it = first; it != last; ++it) {
+      if (it->second.pid != pid) continue;
+      const int fd = abstract::connectTo(it->second.name, timeoutMs);
+      if (fd >= 0) return fd;
+      error = errno;
+    }
+    errno = error;
+    return -1;
+  }
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   const std::string path = dir + "/" + std::to_string(pid) + ".sock";
-  std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || !abstract::peerIsThisUser(fd)) {
+  if (path.size() >= sizeof addr.sun_path) return -1;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = abstract::connectWithin(addr, sizeof addr, timeoutMs);
+  if (fd >= 0 && !abstract::peerIsThisUser(fd)) {
     close(fd);
+    errno = EACCES;
     return -1;
   }
   return fd;
@@ -165,22 +199,25 @@ pid_t pidOf(HWND hwnd) { return remote::pidOfHandle(reinterpret_cast<uintptr_t>(
 bool writeAll(int fd, const void* data, size_t size);
 bool readAll(int fd, void* data, size_t size, int timeoutMs);
 
-// A list is asked of its process within this time; one that does not answer has none.
-constexpr int kListAnswerMs = 2000;
-
 std::vector<WindowEntry> readList(pid_t pid) {
   if (folder().empty()) {
-    const int fd = connectToProcess(pid);
+    // The connection and the whole answer share one bound.
+    const ULONGLONG start = steadyMs();
+    const auto left = [start] {
+      const ULONGLONG spent = steadyMs() - start;
+      return spent >= kPeerAnswerMs ? 0 : static_cast<int>(kPeerAnswerMs - spent);
+    };
+    const int fd = connectToProcess(pid, kPeerAnswerMs);
     if (fd < 0) return {};
     const Request req{remote::kMagic, remote::kList, 0, 0, 0, 0, 0, 0, 0};
     unsigned char answer[sizeof(Response)];
     Response resp{};
     std::string text;
-    if (writeAll(fd, &req, sizeof req) && readAll(fd, answer, sizeof answer, kListAnswerMs) &&
+    if (writeAll(fd, &req, sizeof req) && readAll(fd, answer, sizeof answer, left()) &&
         remote::decodeResponse(answer, sizeof answer, &resp) && resp.ok == 1 && resp.result >= 0 &&
         static_cast<uint64_t>(resp.result) <= remote::kListLimit) {
       text.resize(static_cast<size_t>(resp.result));
-      if (!readAll(fd, text.data(), text.size(), kListAnswerMs)) text.clear();
+      if (!readAll(fd, text.data(), text.size(), left())) text.clear();
     }
     close(fd);
     return remote::decodeWindowList(text, pid);
@@ -248,11 +285,6 @@ std::mutex g_listLock;
 std::string g_list;
 
 void serve(int client) {
-  // Only the user's own processes are answered: without a folder, anyone may connect.
-  if (!abstract::peerIsThisUser(client)) {
-    close(client);
-    return;
-  }
   unsigned char request[sizeof(Request)];
   // A request that does not arrive whole within 5 s is refused like a damaged one.
   size_t got = readAll(client, request, sizeof request, 5000) ? sizeof request : 0;
@@ -298,19 +330,20 @@ void setHung(pid_t pid, bool hung) {
 }
 
 std::mutex g_serverLock;
-bool g_serverStarted = false;
+// The choice of folder (session::folderChoices) the server last listened for; 0: none yet.
+unsigned long g_serverChoice = 0;
+// The listening socket, which its accepting thread closes once it is shut down; -1: none.
+int g_serverFd = -1;
 
 // The folder the server's socket and the list were made in; empty without one.
 std::string g_serverFolder;
 
 void removeOwnFiles() {
-  if (g_serverFolder.empty()) return;
+  // Only from a folder that is still the user's own: one replaced since by a link leads elsewhere.
+  if (g_serverFolder.empty() || !session::unusableBecause(g_serverFolder, false).empty()) return;
   unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".windows").c_str());
   unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".sock").c_str());
 }
-
-// The listening socket at an abstract name of this process; -1 when the name cannot be had.
-int listenWithoutFolder() { return abstract::listenAt(abstractSocketName(getpid())); }
 
 // The listening socket in the display's folder `dir`; -1 when it cannot be made.
 int listenInFolder(const std::string& dir) {
@@ -332,26 +365,54 @@ int listenInFolder(const std::string& dir) {
   return fd;
 }
 
+void acceptRequests(int fd) {
+  for (;;) {
+    int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      // Shut down for a socket in another folder, or broken.
+      close(fd);
+      return;
+    }
+    // Only the user's own processes are answered: without a folder, anyone may connect, and a
+    // flood of such connections costs no thread.
+    if (!abstract::peerIsThisUser(client)) {
+      close(client);
+      continue;
+    }
+    // Each request is served on its own thread, so one hung window holds up no other.
+    std::thread(serve, client).detach();
+  }
+}
+
+// A folder this process publishes in was removed or replaced: its windows and socket go into
+// the folder chosen now.
+void republish() { publishWindows(); }
+
+// Listens for requests in the folder chosen now (or at an abstract name without one), once per
+// choice: a folder made again, or another one chosen, gets a new socket.
 void startServer() {
   std::lock_guard<std::mutex> guard(g_serverLock);
-  if (g_serverStarted) return;
-  g_serverStarted = true;
   const std::string dir = folder();
-  const int fd = dir.empty() ? listenWithoutFolder() : listenInFolder(dir);
+  const unsigned long choice = session::folderChoices();
+  if (choice == g_serverChoice) return;
+  if (g_serverChoice == 0) {
+    std::atexit(removeOwnFiles);
+    session::whenFolderLost(&republish);
+  }
+  g_serverChoice = choice;
+  if (g_serverFd >= 0) {
+    // The accepting thread ends and closes it; a socket file left in a folder that is still the
+    // user's goes with it.
+    shutdown(g_serverFd, SHUT_RDWR);
+    g_serverFd = -1;
+    if (g_serverFolder != dir) removeOwnFiles();
+  }
+  const int fd = dir.empty() ? abstract::listenAt(newAbstractSocketName()) : listenInFolder(dir);
+  g_serverFolder = fd >= 0 ? dir : std::string();
   if (fd < 0) return;
-  g_serverFolder = dir;
-  std::atexit(removeOwnFiles);
-  std::thread([fd] {
-    for (;;) {
-      int client = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        return;
-      }
-      // Each request is served on its own thread, so one hung window holds up no other.
-      std::thread(serve, client).detach();
-    }
-  }).detach();
+  g_serverFd = fd;
+  std::thread(acceptRequests, fd).detach();
 }
 
 }  // namespace
@@ -423,7 +484,8 @@ std::vector<HWND> remoteTopLevelWindows() {
   if (dir.empty()) {
     std::set<pid_t> seen;
     const std::string& own = session::ownDisplayFolderName();
-    for (const auto& [display, pid] : abstractListeners()) {
+    for (const auto& [display, listener] : abstractListeners()) {
+      const pid_t pid = listener.pid;
       if (display != own || pid == getpid() || pid <= 0 || !seen.insert(pid).second) continue;
       for (const WindowEntry& entry : readList(pid)) out.push_back(entry.hwnd);
     }
@@ -487,9 +549,14 @@ LRESULT sendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT f
     SetLastError(ERROR_TIMEOUT);
     return 0;
   }
-  const int fd = connectToProcess(pid);
+  // A process that does not take the connection within the send's time-out, and within a second
+  // at most (its backlog is full: it is stopped, or someone fills it), does not answer.
+  const int connectMs = static_cast<int>(std::min<UINT>(timeout, kPeerAnswerMs));
+  const int fd = connectToProcess(pid, connectMs);
   if (fd < 0) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const bool late = errno == EAGAIN;
+    if (late) setHung(pid, true);
+    SetLastError(late ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
   Request req{

@@ -1,7 +1,8 @@
 // One running copy of the program, whatever becomes of the folder where its copies meet: real
 // starts of a private copy of the program under the test's Xvfb, with a runtime folder that is
-// missing, read-only, full or unset, a private folder another user planted, and a start frozen
-// while it holds its claim to be the running copy.
+// missing, read-only, full or unset, a private folder another user planted or replaced with a
+// link while a copy runs, no folder at all while another user takes and jams the names the
+// copies would meet at, and a start frozen while it holds its claim to be the running copy.
 #include "platform/reg/win/RegDir.h"
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 // GoogleTest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include "testlib/OtherUser.h"
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
@@ -16,6 +18,8 @@
 #include "testlib/Xvfb.h"
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +36,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lumetra::testlib::asOtherUser;
 using lumetra::testlib::ChildProcess;
 using lumetra::testlib::Environment;
 using lumetra::testlib::TempDir;
@@ -40,8 +45,6 @@ using lumetra::testlib::Xvfb;
 using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "Lumetra v1.00";
-/// A user the test plants folders as: not root, and no one's on the machine.
-constexpr uid_t kOtherUser = 4242;
 
 // The viewer asks about windows that may be gone meanwhile.
 int ignoreXError(Display*, XErrorEvent*) { return 0; }
@@ -158,29 +161,14 @@ class Copies : public ::testing::Test {
     ChildProcess first = start(environment);
     EXPECT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
         << "the first start shows no window";
-    ChildProcess second = start(environment);
-    size_t most = 0;
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          most = std::max(most, windows().size());
-          return !second.running();
-        },
-        20s))
-        << "the second start runs on";
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(most, 1u) << "the second start showed a window of its own";
-    const std::vector<::Window> shown = windows();
-    EXPECT_EQ(shown.size(), 1u);
-    if (!shown.empty()) closeAndWait(first, shown.front());
+    const std::string secondSaid = expectHandOverTo(first, environment);
     // What still runs after a failure would keep its output open.
-    for (ChildProcess* left : {&first, &second}) {
-      if (left->running()) left->kill();
-    }
-    const std::string output = first.readOutputToEnd() + second.readOutputToEnd();
+    if (first.running()) first.kill();
+    const std::string output = first.readOutputToEnd() + secondSaid;
 
     ChildProcess a = start(environment);
     ChildProcess b = start(environment);
-    most = 0;
+    size_t most = 0;
     EXPECT_TRUE(waitUntil(
         [&] {
           most = std::max(most, windows().size());
@@ -204,6 +192,82 @@ class Copies : public ::testing::Test {
       EXPECT_EQ(occurrences(output, said), 2u) << output;
     }
     return output;
+  }
+
+  /// Starts a second copy while `first` shows its window, checks that it hands over to it and
+  /// ends without a window of its own, and closes the first; what the second said comes back.
+  std::string expectHandOverTo(ChildProcess& first, const Environment& environment) {
+    ChildProcess second = start(environment);
+    size_t most = 0;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          most = std::max(most, windows().size());
+          return !second.running();
+        },
+        30s))
+        << "the second start runs on";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(most, 1u) << "the second start showed a window of its own";
+    const std::vector<::Window> shown = windows();
+    EXPECT_EQ(shown.size(), 1u);
+    if (!shown.empty()) closeAndWait(first, shown.front());
+    if (second.running()) second.kill();
+    return second.readOutputToEnd();
+  }
+
+  /// Starts `count` copies at once and checks that one of them shows its window and the others
+  /// hand over to it and end, and that no two windows showed; then closes it. How long the starts
+  /// took until the window showed and until the last other start ended go to the test's record.
+  void expectOneOfManyAtOnce(const Environment& environment, int count) {
+    SCOPED_TRACE(std::to_string(count) + " copies started at once");
+    const auto began = std::chrono::steady_clock::now();
+    std::vector<ChildProcess> copies;
+    for (int i = 0; i < count; ++i) copies.push_back(start(environment));
+    size_t most = 0;
+    auto running = [&] {
+      size_t left = 0;
+      for (ChildProcess& copy : copies) left += copy.running() ? 1 : 0;
+      return left;
+    };
+    std::chrono::steady_clock::duration shownAfter{}, endedAfter{};
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          const size_t shown = windows().size();
+          most = std::max(most, shown);
+          if (shown != 0 && shownAfter.count() == 0)
+            shownAfter = std::chrono::steady_clock::now() - began;
+          return running() <= 1 && shown == 1;
+        },
+        60s))
+        << running() << " copies run, with " << windows().size() << " windows";
+    endedAfter = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(most, 1u) << "copies started at once showed more than one window";
+    ChildProcess* left = nullptr;
+    for (ChildProcess& copy : copies) {
+      if (copy.running()) {
+        left = &copy;
+      } else {
+        EXPECT_EQ(copy.exitCode(), 0);
+      }
+    }
+    const std::vector<::Window> shown = windows();
+    if (left != nullptr && !shown.empty()) closeAndWait(*left, shown.front());
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    RecordProperty("ms_to_window_of_" + std::to_string(count),
+                   static_cast<int>(duration_cast<milliseconds>(shownAfter).count()));
+    RecordProperty("ms_to_one_copy_of_" + std::to_string(count),
+                   static_cast<int>(duration_cast<milliseconds>(endedAfter).count()));
+  }
+
+  /// The private folders the display named in the folder for temporary files.
+  std::vector<fs::path> displayFolders() const {
+    std::vector<fs::path> found;
+    const std::string prefix = "lumetra-" + std::to_string(getuid()) + "-";
+    for (const auto& entry : fs::directory_iterator(m_tmp)) {
+      if (entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+    }
+    return found;
   }
 
   /// Whether the folder holds nothing.
@@ -267,33 +331,38 @@ TEST_F(Copies, ARuntimeFolderThatCannotBeUsedGivesWayToAPrivateOne) {
   }
 }
 
-TEST_F(Copies, APrivateFolderAnotherUserPlantedIsNotUsed) {
-  if (getuid() == 0 && lumetra::testlib::run({"setpriv", "--version"}).exitCode != 0) {
-    GTEST_SKIP() << "setpriv (util-linux) is not installed";
-  }
-  if (getuid() != 0) GTEST_SKIP() << "planting a folder as another user needs root";
-  const std::string asOther = "setpriv --reuid=" + std::to_string(kOtherUser) +
-                              " --regid=" + std::to_string(kOtherUser) + " --clear-groups ";
+TEST_F(Copies, APrivateFolderAnotherUserPlantedGivesWayToOneTheDisplayNames) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
   const fs::path theirs = m_tmp / "theirs";
-  ASSERT_EQ(
-      lumetra::testlib::run({"sh", "-c", asOther + "mkdir -m 0777 " + theirs.string()}).exitCode,
-      0);
+  ASSERT_EQ(lumetra::testlib::run(asOtherUser({"mkdir", "-m", "0777", theirs.string()})).exitCode,
+            0);
   {
     SCOPED_TRACE("a link to another user's folder");
-    ASSERT_EQ(lumetra::testlib::run(
-                  {"sh", "-c", asOther + "ln -s " + theirs.string() + " " + fallback().string()})
+    ASSERT_EQ(lumetra::testlib::run(asOtherUser({"ln", "-s", theirs.string(), fallback().string()}))
                   .exitCode,
               0);
-    expectOneCopy(environment(""),
-                  "the folder " + fallback().string() + " cannot be used (it is a link)");
+    const std::string output = expectOneCopy(
+        environment(""), "the folder " + fallback().string() + " cannot be used (it is a link)");
     EXPECT_TRUE(isEmpty(theirs)) << "the program put something into the other user's folder";
+    // The copies met in one private folder that the display names.
+    const std::vector<fs::path> named = displayFolders();
+    ASSERT_EQ(named.size(), 1u) << output;
+    EXPECT_EQ(occurrences(output, named.front().string() + ", which the display names"), 2u)
+        << output;
+    EXPECT_TRUE(fs::is_directory(named.front() / "lumetra-windows"));
+    EXPECT_EQ(fs::symlink_status(named.front()).permissions() & fs::perms::all,
+              fs::perms::owner_all)
+        << "the display's folder is the user's alone";
+    for (int count : {4, 8}) expectOneOfManyAtOnce(environment(""), count);
+    EXPECT_EQ(displayFolders().size(), 1u) << "the copies made a second folder to meet in";
     fs::remove(fallback());
   }
   {
     SCOPED_TRACE("a folder another user made");
-    ASSERT_EQ(lumetra::testlib::run({"sh", "-c", asOther + "mkdir -m 0777 " + fallback().string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        lumetra::testlib::run(asOtherUser({"mkdir", "-m", "0777", fallback().string()})).exitCode,
+        0);
     // A runtime folder that cannot be used leads to the same folder.
     const std::string runtime = m_dir.file("gone/run").string();
     const std::string output =
@@ -303,6 +372,75 @@ TEST_F(Copies, APrivateFolderAnotherUserPlantedIsNotUsed) {
         << output;
     EXPECT_TRUE(isEmpty(fallback())) << "the program put something into the other user's folder";
   }
+}
+
+TEST_F(Copies, WithoutAnyFolderNoOtherUserDelaysAStartOrLetsTwoCopiesRun) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  // No runtime folder, and a read-only folder for temporary files: the copies find no folder and
+  // meet at names of the abstract socket namespace, which every user may take first.
+  SmallFileSystem readOnly(m_dir.file("read-only"), "size=64k,mode=1777");
+  ASSERT_TRUE(readOnly.mounted());
+  ASSERT_EQ(
+      mount(nullptr, m_dir.file("read-only").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  Environment environment = this->environment("");
+  for (auto& [name, value] : environment) {
+    if (name == "TMPDIR") value = m_dir.file("read-only").string();
+  }
+  // The other user jams a name where a copy would listen, and takes every name of the claim to
+  // be the running copy it can derive from what it sees a start open.
+  const std::string prefix = "lumetra-" + std::to_string(getuid()) + "/";
+  const std::string display = std::string("x11-") + std::getenv("DISPLAY");
+  ChildProcess squatter(lumetra::testlib::squatterAsOtherUser(
+                            {"--jam", prefix + display + "/1.sock", "--follow", prefix}),
+                        {}, true);
+  std::string said;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(squatter, "ready", &said)) << said;
+  {
+    // A first start shows the other user the names of its claim.
+    ChildProcess first = start(environment);
+    ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
+        << "the first start shows no window";
+    EXPECT_TRUE(lumetra::testlib::squatterSaid(squatter, ".owner\n", &said))
+        << "the other user took no name of the claim: " << said;
+    closeAndWait(first, windows().front());
+  }
+  expectOneCopy(environment, "find each other without a folder");
+  for (int count : {4, 8}) expectOneOfManyAtOnce(environment, count);
+}
+
+TEST_F(Copies, ACopyWhoseFolderIsReplacedByAnotherUsersLinkMovesAndTheNextStartHandsOverToIt) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  const Environment environment = this->environment("");
+  ChildProcess first = start(environment);
+  ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
+      << "the first start shows no window";
+  ASSERT_TRUE(fs::is_directory(fallback() / "lumetra-windows"));
+
+  // The other user's link takes the private folder's place, as when a cleaner of /tmp removed it
+  // and they planted the link: in one step, so that nothing makes the folder again in between.
+  const fs::path theirs = m_tmp / "theirs";
+  const fs::path link = m_tmp / "planted";
+  ASSERT_EQ(lumetra::testlib::run(asOtherUser({"mkdir", "-m", "0777", theirs.string()})).exitCode,
+            0);
+  ASSERT_EQ(
+      lumetra::testlib::run(asOtherUser({"ln", "-s", theirs.string(), link.string()})).exitCode, 0);
+  ASSERT_EQ(renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, fallback().c_str(), RENAME_EXCHANGE), 0)
+      << std::strerror(errno);
+  std::string output;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        output += first.readOutput();
+        return output.find("can no longer be used (it is a link)") != std::string::npos;
+      },
+      30s))
+      << "the running copy did not leave its folder: " << output;
+
+  expectHandOverTo(first, environment);
+  EXPECT_TRUE(isEmpty(theirs)) << "the program put something into the other user's folder";
+  output += first.readOutputToEnd();
+  EXPECT_EQ(occurrences(output, "can no longer be used"), 1u) << output;
 }
 
 TEST_F(Copies, AStartFrozenUnderItsClaimHandsOverWhenItsWindowShows) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "testlib/OtherUser.h"
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
+#include "winapi/testsupport/MutexHelper.h"
 #include "winapi/testsupport/NoFolder.h"
 
 #include <signal.h>
@@ -31,19 +33,8 @@ using lumetra::testlib::TempDir;
 
 namespace {
 
-std::string contentOf(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Written aside and renamed, so the other process never reads half a text.
-void writeWhole(const fs::path& path, const std::string& text) {
-  const fs::path aside = path.string() + ".part";
-  std::ofstream(aside, std::ios::binary) << text;
-  fs::rename(aside, path);
-}
+using winapi::testsupport::contentOf;
+using winapi::testsupport::writeWhole;
 
 // A name no other test (or earlier run) uses.
 std::u16string uniqueName(const char* what) {
@@ -419,30 +410,57 @@ TEST(NamedMutex, WithoutAFolderIsStillOneForTheProcessesAndGoesWithAnOwnerThatEn
   EXPECT_TRUE(none.nothingMade());
 }
 
-// Takes the mutex LUMETRA_MUTEX_NAME as its initial owner, or waits for it when the name was
-// open already, and writes what it found to LUMETRA_MUTEX_REPORT: "new", or "existed" and the
-// wait's answer. Then, told by the file REPORT.end, it releases the mutex ("release") or ends
-// owning it ("exit").
-TEST(MutexHelper, DISABLED_TakesAMutexUntilTold) {
-  const char* name = std::getenv("LUMETRA_MUTEX_NAME");
-  const char* report = std::getenv("LUMETRA_MUTEX_REPORT");
-  ASSERT_NE(name, nullptr);
-  ASSERT_NE(report, nullptr);
-  const std::u16string wide(name, name + std::strlen(name));
-  HANDLE mutex = CreateMutexW(nullptr, TRUE, wide.c_str());
-  ASSERT_NE(mutex, nullptr);
-  const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
-  std::string said = existed ? "existed" : "new";
-  writeWhole(report, said);
-  if (existed) {
-    said += " " + std::to_string(WaitForSingleObject(mutex, INFINITE));
-    writeWhole(report, said);
-  }
-  const fs::path end = std::string(report) + ".end";
-  ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return fs::exists(end); }, std::chrono::minutes(5)));
-  if (contentOf(end) == "release") {
-    EXPECT_TRUE(ReleaseMutex(mutex));
-  }
+TEST(NamedMutex, WithoutAFolderNoOtherUserTakesItDelaysItOrMakesASecondOwner) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  TempDir talk;
+  winapi::testsupport::NoFolder none;
+  // Another user takes, before any process of this user, every name of the mutex it can foresee:
+  // those of its owner, of its creation, and of this process's presence, and jams them; and
+  // takes the names it can derive from what it sees opened later.
+  const std::u16string name = uniqueName("squatted");
+  const std::string object = "lumetra-" + std::to_string(getuid()) + "/headless/" + narrow(name);
+  const std::string own = std::to_string(getpid());
+  ChildProcess squatter(
+      lumetra::testlib::squatterAsOtherUser({"--jam", object + ".owner", "--jam", object + ".opening", "--jam",
+                                             object + ".open." + own, "--hold", object + ".owner.0000000000000000",
+                                             "--follow", "lumetra-" + std::to_string(getuid()) + "/"}),
+      {}, true);
+  std::string said;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(squatter, "ready", &said)) << said;
+
+  const auto start = std::chrono::steady_clock::now();
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_NE(mutex, nullptr) << GetLastError();
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "made by this process, and owned";
+  // A bound only against a hang: the creation waits for no one else's name.
+  EXPECT_LT(took, std::chrono::seconds(5));
+  Taker waiting(talk, name, "waiting");
+  ASSERT_TRUE(waiting.waitForReport("existed")) << waiting.report();
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "its owner takes it again at once";
+  ASSERT_TRUE(ReleaseMutex(mutex));
+  EXPECT_EQ(waiting.report(), "existed") << "another process took it while this one owned it";
+  ASSERT_TRUE(ReleaseMutex(mutex));
+  ASSERT_TRUE(waiting.waitForReport("existed 0")) << waiting.report();
+  EXPECT_EQ(WaitForSingleObject(mutex, 50), static_cast<DWORD>(WAIT_TIMEOUT)) << "two owners";
+  waiting.tell("release");
+  ASSERT_TRUE(waiting.child().wait(20000));
+  CloseHandle(mutex);
+
+  // Of processes that create a new name at once, one makes and owns it, the others take turns,
+  // while the other user takes each name it sees them open.
+  const std::u16string raced = uniqueName("squatted-race");
+  std::vector<std::unique_ptr<Taker>> takers;
+  for (int i = 0; i < 4; ++i) takers.push_back(std::make_unique<Taker>(talk, raced, "race" + std::to_string(i)));
+  expectOneMadeItAndTheOthersTakeTurns(takers);
+  said += squatter.readOutput();
+  EXPECT_NE(said.find("held "), std::string::npos) << "the other user took no name it saw: " << said;
+  EXPECT_TRUE(none.nothingMade());
 }
+
+// Takes the mutex LUMETRA_MUTEX_NAME as its initial owner, or waits for it when the name was
+// open already, and reports to LUMETRA_MUTEX_REPORT (winapi/testsupport/MutexHelper.h).
+TEST(MutexHelper, DISABLED_TakesAMutexUntilTold) { winapi::testsupport::openMutexUntilTold(true); }
 
 }  // namespace

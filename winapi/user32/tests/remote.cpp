@@ -1,17 +1,24 @@
 // Windows of another process: this test starts a second copy of itself that opens a window,
 // then finds it, reads its title and owner, sends it messages with timeouts, and sees it go
-// when the process ends.
+// when the process ends; and another user who jams names, fills backlogs or replaces the folder
+// with a link hides none of the windows and holds up no look at them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "testlib/OtherUser.h"
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
 #include "winapi/testsupport/NoFolder.h"
 #include "winapi/user32/remote_protocol.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -25,10 +32,13 @@ namespace {
 
 constexpr UINT kComeToFront = WM_USER + 3;
 constexpr UINT kStall = WM_USER + 9;
+constexpr UINT kRetitle = WM_USER + 10;
 const char16_t kTitle[] = u"Remote helper window";
+const char16_t kNewTitle[] = u"Remote helper window, retitled";
 
 LRESULT CALLBACK helperProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kComeToFront) return 42 + static_cast<LRESULT>(wParam);
+  if (message == kRetitle) return SetWindowTextW(hwnd, kNewTitle);
   if (message == kStall) {
     // Busy until the test ends the process.
     std::promise<void>().get_future().wait();
@@ -52,6 +62,21 @@ TEST(RemoteHelper, DISABLED_ServesAWindowForTheCrossProcessTest) {
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
 }
 
+// The helper's WaitForInputIdle answers: it has published its window.
+void expectInputIdle(const lumetra::testlib::ChildProcess& child) {
+  ASSERT_TRUE(child.started());
+  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
+  ASSERT_NE(process, nullptr);
+  EXPECT_EQ(WaitForInputIdle(process, 20000), 0u);
+  CloseHandle(process);
+}
+
+// A second process of this test that opens a window (RemoteHelper above).
+lumetra::testlib::ChildProcess startHelper() {
+  return lumetra::testlib::ChildProcess::helperTest("RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest",
+                                                    {{"LUMETRA_REMOTE_HELPER", "1"}});
+}
+
 struct Found {
   std::vector<HWND> windows;
 };
@@ -61,12 +86,12 @@ BOOL CALLBACK collect(HWND hwnd, LPARAM param) {
   return TRUE;
 }
 
-HWND findByTitle() {
+HWND findByTitle(const char16_t* wanted = kTitle) {
   Found found;
   EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
   for (HWND h : found.windows) {
     WCHAR title[64] = {};
-    if (GetWindowTextW(h, title, 64) > 0 && std::u16string(title) == kTitle) return h;
+    if (GetWindowTextW(h, title, 64) > 0 && std::u16string(title) == wanted) return h;
   }
   return nullptr;
 }
@@ -84,6 +109,8 @@ HWND waitForHelperWindow() {
 // The helper's window once it is published, after checking that it is found by its title, names
 // the helper's process and answers a send from here; null when it is not found.
 HWND helperWindowThatAnswers(const lumetra::testlib::ChildProcess& child) {
+  EXPECT_TRUE(child.started());
+  if (!child.started()) return nullptr;
   HWND remote = waitForHelperWindow();
   EXPECT_NE(remote, nullptr) << "the helper's window was not published";
   if (remote == nullptr) return nullptr;
@@ -228,14 +255,19 @@ class RuntimeFolder {
   std::string m_old;
 };
 
-TEST(Remote, WindowsOfAnotherProcessAreFoundAndAnswerWithTimeouts) {
-  // Both processes publish into a folder of this test's own.
+/// A helper process (startHelper) and this one, both publishing into a folder of the test's own,
+/// and the helper's window that answers (null when it was not found).
+struct HelperInOwnFolder {
   lumetra::testlib::TempDir folder;
-  RuntimeFolder published(folder.path().string());
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
-  ASSERT_TRUE(child.started());
+  RuntimeFolder published{folder.path().string()};
+  lumetra::testlib::ChildProcess child = startHelper();
   HWND remote = helperWindowThatAnswers(child);
+};
+
+TEST(Remote, WindowsOfAnotherProcessAreFoundAndAnswerWithTimeouts) {
+  HelperInOwnFolder helper;
+  lumetra::testlib::ChildProcess& child = helper.child;
+  HWND remote = helper.remote;
   ASSERT_NE(remote, nullptr);
   EXPECT_TRUE(IsWindow(remote));
   EXPECT_EQ(GetWindowTextLengthW(remote), static_cast<int>(std::u16string(kTitle).size()));
@@ -288,8 +320,7 @@ TEST(Remote, WaitForInputIdleAnswersOnceTheProcessHasAWindowAndFailsOnceItEnded)
   EXPECT_EQ(WaitForInputIdle(quiet, 300), WAIT_FAILED);
   CloseHandle(quiet);
 
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
+  lumetra::testlib::ChildProcess child = startHelper();
   ASSERT_TRUE(child.started());
   HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
   ASSERT_NE(process, nullptr);
@@ -301,13 +332,8 @@ TEST(Remote, WaitForInputIdleAnswersOnceTheProcessHasAWindowAndFailsOnceItEnded)
 
 TEST(Remote, WithoutAFolderWindowsOfAnotherProcessAreStillFoundAndAnswer) {
   winapi::testsupport::NoFolder none;
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
-  ASSERT_TRUE(child.started());
-  HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
-  ASSERT_NE(process, nullptr);
-  EXPECT_EQ(WaitForInputIdle(process, 20000), 0u);
-  CloseHandle(process);
+  lumetra::testlib::ChildProcess child = startHelper();
+  expectInputIdle(child);
   HWND remote = helperWindowThatAnswers(child);
   ASSERT_NE(remote, nullptr);
   child.kill();
@@ -347,8 +373,7 @@ TEST(Remote, WaitForInputIdleWaitsNotForAProcessOfAnotherDisplay) {
 TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
   lumetra::testlib::TempDir folder;
   RuntimeFolder published(folder.path().string());
-  lumetra::testlib::ChildProcess child = lumetra::testlib::ChildProcess::helperTest(
-      "RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", {{"LUMETRA_REMOTE_HELPER", "1"}});
+  lumetra::testlib::ChildProcess child = startHelper();
   ASSERT_TRUE(child.started());
   HWND remote = waitForHelperWindow();
   ASSERT_NE(remote, nullptr);
@@ -370,6 +395,166 @@ TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
   ASSERT_TRUE(child.thaw());
   EXPECT_NE(SendMessageTimeoutW(remote, kComeToFront, 2, 0, SMTO_NORMAL, 2000, &result), 0);
   EXPECT_EQ(result, 44u);
+}
+
+/// What a send from another thread came to.
+struct Answer {
+  LRESULT sent;
+  DWORD_PTR result;
+  DWORD error;
+};
+
+/// Connections to the listening socket at `address` (of `length` bytes) until its backlog is
+/// full, as a process that waits for an answer leaves them; every one stays open.
+std::vector<int> fillBacklog(const sockaddr_un& address, socklen_t length) {
+  std::vector<int> connections;
+  for (int i = 0; i < 256; ++i) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+      if (fd >= 0) close(fd);
+      break;
+    }
+    connections.push_back(fd);
+  }
+  return connections;
+}
+
+TEST(Remote, AProcessThatTakesNoConnectionCostsASendNoMoreThanItsTimeOut) {
+  HelperInOwnFolder helper;
+  lumetra::testlib::ChildProcess& child = helper.child;
+  HWND remote = helper.remote;
+  ASSERT_NE(remote, nullptr);
+
+  // Stopped, with its socket's backlog full (the connections of senders that wait on it), it
+  // takes no connection at all.
+  ASSERT_TRUE(child.freeze());
+  const std::string path =
+      (helper.folder.path() / "lumetra-windows" / "headless" / (std::to_string(child.pid()) + ".sock")).string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const std::vector<int> waiting = fillBacklog(address, sizeof address);
+  ASSERT_FALSE(waiting.empty());
+  auto sent = std::async(std::launch::async, [remote] {
+    DWORD_PTR result = 7;
+    const LRESULT answer = SendMessageTimeoutW(remote, kComeToFront, 0, 0, SMTO_NORMAL, 300, &result);
+    return Answer{answer, result, GetLastError()};
+  });
+  const bool ended = sent.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  // Going on, it takes the connection, and a send that still waits ends.
+  if (!ended) child.thaw();
+  ASSERT_TRUE(ended) << "the send waits for a connection the stopped process never takes";
+  const Answer answer = sent.get();
+  EXPECT_EQ(answer.sent, 0);
+  EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_TIMEOUT));
+  for (int fd : waiting) close(fd);
+  ASSERT_TRUE(child.thaw());
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(lumetra::testlib::waitUntil(
+      [&] { return SendMessageTimeoutW(remote, kComeToFront, 1, 0, SMTO_NORMAL, 2000, &result) != 0; }));
+  EXPECT_EQ(result, 43u);
+}
+
+TEST(Remote, WithoutAFolderNoOtherUserHoldsUpALookAtTheWindowsOrHidesOne) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  winapi::testsupport::NoFolder none;
+  // The other user jams names where this user's processes would listen, whose connections wait
+  // for ever.
+  const std::string prefix = "lumetra-" + std::to_string(getuid()) + "/headless/";
+  lumetra::testlib::ChildProcess squatter(
+      lumetra::testlib::squatterAsOtherUser({"--jam", prefix + "1.sock", "--jam", prefix + "99999.sock"}), {}, true);
+  std::string said;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(squatter, "ready", &said)) << said;
+  lumetra::testlib::ChildProcess child = startHelper();
+  expectInputIdle(child);
+
+  // A look at the windows, on a thread of its own; one that still waits after the bound is let go
+  // by the end of the other user's sockets.
+  auto look = [&](const char* what) {
+    auto found = std::async(std::launch::async, [] { return findByTitle(); });
+    const bool ended = found.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!ended) squatter.kill();
+    EXPECT_TRUE(ended) << what << ": the look waits on another user's socket";
+    return found.get();
+  };
+  EXPECT_NE(look("a jammed name"), nullptr) << "the helper's window is not found";
+
+  // Stopped, the helper takes no connection, and the other user fills its backlog: a look waits
+  // on it for a second at most, and finds no window of it meanwhile.
+  ASSERT_TRUE(child.freeze());
+  std::string name;
+  {
+    std::ifstream list("/proc/net/unix");
+    std::string line;
+    const std::string own = " @" + prefix + std::to_string(child.pid()) + ".";
+    while (name.empty() && std::getline(list, line)) {
+      const size_t at = line.find(own);
+      if (at != std::string::npos) name = line.substr(at + 2);
+    }
+  }
+  ASSERT_FALSE(name.empty()) << "the helper listens at no name";
+  lumetra::testlib::ChildProcess filler(lumetra::testlib::squatterAsOtherUser({"--fill", name}), {}, true);
+  std::string filled;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(filler, "ready", &filled)) << filled;
+  auto found = std::async(std::launch::async, [] { return findByTitle(); });
+  const bool ended = found.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  // The connections waiting in the backlog stay there until the helper takes them.
+  if (!ended) child.thaw();
+  ASSERT_TRUE(ended) << "the look waits on a socket whose backlog another user filled";
+  EXPECT_EQ(found.get(), nullptr) << "a stopped process's windows were listed";
+  filler.kill();
+  ASSERT_TRUE(child.thaw());
+  EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle() != nullptr; }));
+}
+
+TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothingThere) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  // Both processes fall back on the private folder of a folder for temporary files that every user
+  // may write in, as /tmp.
+  lumetra::testlib::TempDir temporary;
+  namespace fs = std::filesystem;
+  fs::permissions(temporary.path(), fs::perms::all | fs::perms::sticky_bit);
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  const char* tmp = getenv("TMPDIR");
+  const std::string oldRuntime = runtime != nullptr ? runtime : "";
+  const std::string oldTmp = tmp != nullptr ? tmp : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  setenv("TMPDIR", temporary.path().c_str(), 1);
+  struct Restore {
+    const std::string& runtime;
+    const std::string& tmp;
+    ~Restore() {
+      runtime.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      tmp.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", tmp.c_str(), 1);
+    }
+  } restore{oldRuntime, oldTmp};
+  const fs::path mine = temporary.path() / ("lumetra-" + std::to_string(getuid()));
+
+  lumetra::testlib::ChildProcess child = startHelper();
+  HWND remote = helperWindowThatAnswers(child);
+  ASSERT_NE(remote, nullptr);
+  ASSERT_TRUE(fs::is_directory(mine / "lumetra-windows" / "headless"));
+
+  // The other user's link takes the folder's place, as when a cleaner of /tmp removed it and they
+  // planted the link: in one step, so that nothing makes the folder again in between.
+  const fs::path theirs = temporary.path() / "theirs";
+  const fs::path link = temporary.path() / "planted";
+  ASSERT_EQ(lumetra::testlib::run(lumetra::testlib::asOtherUser({"mkdir", "-m", "0777", theirs.string()})).exitCode, 0);
+  ASSERT_EQ(lumetra::testlib::run(lumetra::testlib::asOtherUser({"ln", "-s", theirs.string(), link.string()})).exitCode,
+            0);
+  ASSERT_EQ(renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, mine.c_str(), RENAME_EXCHANGE), 0) << strerror(errno);
+
+  // The helper moves its windows, and this process finds them where it looks now, retitled.
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(lumetra::testlib::waitUntil([&] {
+    return SendMessageTimeoutW(remote, kRetitle, 0, 0, SMTO_NORMAL, 2000, &result) != 0;
+  })) << "the helper's window no longer answers";
+  EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle(kNewTitle) != nullptr; }))
+      << "the helper's window is no longer found";
+  EXPECT_TRUE(fs::is_empty(theirs)) << "something was put into the other user's folder";
 }
 
 }  // namespace

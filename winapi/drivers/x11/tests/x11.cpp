@@ -49,6 +49,8 @@ using lumetra::testlib::Xvfb;
 class XvfbEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // A case's helper process shows its windows on the case's server, which DISPLAY names.
+    if (std::getenv("LUMETRA_X11_HELPER") != nullptr) return;
     // A manager that does not start fails the run rather than leaving its cases to a bare server.
     if (Xvfb::start()) {
       EXPECT_TRUE(WindowManager::start()) << WindowManager::failure();
