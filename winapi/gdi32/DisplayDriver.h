@@ -33,6 +33,9 @@ struct WindowHints {
   bool maximizeBox = true;
   BYTE alpha = 255;               // layered opacity
   NativeWindow transientFor = 0;  // the owner's native window; named to the manager only while shown
+  // The owner waits for this window, disabled (a modal dialog's owner): the manager is told the
+  // window is modal for its owner while both are shown.
+  bool modal = false;
   // A menu or a combo box's drop list: a window the window manager leaves alone (X11 override
   // redirect) that never takes the input focus, shown above everything while it is open.
   bool menu = false;

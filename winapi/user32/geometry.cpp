@@ -220,6 +220,8 @@ WindowHints hintsFor(Window* w) {
     h.skipTaskbar = true;
     h.topmost = true;
   }
+  // Windows has no modal flag: a dialog is modal by disabling its owner for its time.
+  h.modal = !h.menu && owner != nullptr && (owner->style & WS_DISABLED) != 0;
   return h;
 }
 
