@@ -660,6 +660,10 @@ TEST_F(X11, TheActiveWindowKeepsTheFocusWhereverThePointerGoes) {
   XWarpPointer(viewer, None, DefaultRootWindow(viewer), 0, 0, 0, 0, 460, 345);
   XSetInputFocus(viewer, PointerRoot, RevertToPointerRoot, CurrentTime);
   XSync(viewer, False);
+  // What the program does next answers a user's action that comes after that change (as a second
+  // start's hand-over does): its focus request carries the time of the action, which the server
+  // and a manager keeping focus from being stolen take over the older change.
+  winapi::displayDriver().noteUserAction(0);
   HWND later =
       CreateWindowExW(0, u"X11Test", u"Shown later", WS_POPUP, 400, 300, 120, 90, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(later, nullptr);
@@ -690,6 +694,36 @@ TEST_F(X11, TheActiveWindowKeepsTheFocusWhereverThePointerGoes) {
   send(native, e, FocusChangeMask);
   EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() != top; }));
   DestroyWindow(later);
+}
+
+// A focus another client took after the user's last action on the program stands when the
+// program activates a window of its own without a new action: the request carries the time of
+// that action, which the server finds older than the other client's change and passes over, as a
+// manager that keeps the focus from being stolen does.
+TEST_F(X11Bare, AnotherClientsLaterFocusStandsAgainstTheProgramsOlderRequest) {
+  Display* x = viewer;
+  const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 600, 500, 100, 80, 0, 0, 0);
+  XMapWindow(x, other);
+  XSync(x, False);
+  ASSERT_TRUE(pumpUntil([&] {
+    XWindowAttributes attrs{};
+    return XGetWindowAttributes(x, other, &attrs) && attrs.map_state == IsViewable;
+  }));
+  XSetInputFocus(x, other, RevertToParent, CurrentTime);
+  XSync(x, False);
+  // The program hears that it lost the focus.
+  ASSERT_TRUE(pumpUntil([] { return GetActiveWindow() == nullptr; })) << "the program kept its active window";
+  SetActiveWindow(top);
+  // The title's change goes to the server after the focus request, on the same connection: once
+  // the other client sees the title, the server has answered the request.
+  SetWindowTextW(top, u"Layer test after the request");
+  ASSERT_TRUE(pumpUntil([&] { return findNative("Layer test after the request") != 0; }));
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x, &focus, &revert);
+  EXPECT_EQ(focus, other) << "the program took the focus with 0x" << std::hex << focus;
+  XDestroyWindow(x, other);
+  XSync(x, False);
 }
 
 const std::string kUris =
