@@ -955,15 +955,11 @@ TEST_F(AppX11, EachOfThreeViewSwitchesReachesItsViewsSizeAndKeepsTheWindowOnTop)
   const Atom above = viewer.atom("_NET_WM_STATE_ABOVE");
   const auto keptOnTop = [&] { return hasAtom(atomsOf(viewer, window, "_NET_WM_STATE"), above); };
   settledPlace(window);
-  // The small view is 250 x 250; a manager that tells its frame only once it has framed the
-  // window (KWin) frames that as the client area at the start, and the view keeps that size.
-  const std::string small = windowSize(viewer, window);
-  const bool tellsFrame =
-      hasAtom(atomsOf(viewer, DefaultRootWindow(viewer.display()), "_NET_SUPPORTED"),
-              viewer.atom("_NET_REQUEST_FRAME_EXTENTS"));
-  if (tellsFrame) {
-    EXPECT_EQ(small, "250x250") << "the small view under " << desktopName();
-  }
+  // The small view is 250 x 250, frame and all, also under a manager that tells its frame only
+  // once it has framed the window (KWin): the client area gives the frame its room.
+  std::string small;
+  EXPECT_TRUE(waitFor([&] { return (small = windowSize(viewer, window)) == "250x250"; }))
+      << "the small view is " << small << " under " << desktopName();
   EXPECT_TRUE(waitFor(keptOnTop)) << "Keep on Top is the window's first state";
   ASSERT_TRUE(waitFor([&] { return findDropBox(viewer.shoot(window)).found(); }, 20));
 
