@@ -81,6 +81,12 @@ void key(::Window native, KeySym symbol, int type) {
   XFlush(g_viewer);
 }
 
+// Escape pressed and released in the X window: a dialog ends as cancelled.
+void escape(::Window native) {
+  key(native, XK_Escape, KeyPress);
+  key(native, XK_Escape, KeyRelease);
+}
+
 void screenshot(::Window w, const char* file) {
   XWindowAttributes attrs;
   if (!XGetWindowAttributes(g_viewer, w, &attrs)) return;
@@ -183,8 +189,7 @@ void CALLBACK shootAndEscape(HWND, UINT, UINT_PTR, DWORD) {
   if (native == 0 || g_step++ < 3) return;
   if (g_step == 4) {
     screenshot(native, g_shot);
-    key(native, XK_Escape, KeyPress);
-    key(native, XK_Escape, KeyRelease);
+    escape(native);
   }
 }
 
@@ -247,24 +252,15 @@ void CALLBACK lookAndEscape(HWND, UINT, UINT_PTR, DWORD) {
   const bool marked = g_marks.transientFor == g_ownerNative && (g_marks.modal || !g_marks.modalKept);
   if (!marked && std::chrono::steady_clock::now() < g_lookUntil) return;
   g_looked = true;
-  key(native, XK_Escape, KeyPress);
-  key(native, XK_Escape, KeyRelease);
-}
-
-LRESULT CALLBACK ownerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, message, wParam, lParam);
+  escape(native);
 }
 
 TEST(X11CommonDialogs, TheFolderBoxAndAMessageBoxAreModalDialogsOfTheirOwner) {
   if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
   g_viewer = XOpenDisplay(nullptr);
   ASSERT_NE(g_viewer, nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = ownerProc;
-  wc.lpszClassName = u"DialogOwner";
-  RegisterClassExW(&wc);
-  HWND owner = CreateWindowExW(0, u"DialogOwner", u"Dialog owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500, 400,
+  // Any top-level window may own them: here one of a system class, showing its title as text.
+  HWND owner = CreateWindowExW(0, u"Static", u"Dialog owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500, 400,
                                nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(owner, nullptr);
   // A loaded machine may take seconds to show the window under a manager.
