@@ -142,6 +142,10 @@ class DisplayDriver {
   virtual void destroyWindow(NativeWindow window);
   virtual void setTitle(NativeWindow window, const std::u16string& title);
   virtual void setBounds(NativeWindow window, const RECT& windowRect);
+  /// The program changed the window's size and kept its corner, which `windowRect` gives as the
+  /// layer knows it: a driver whose window manager is still placing the window leaves the place
+  /// to it. By default the same as `setBounds`.
+  virtual void setSize(NativeWindow window, const RECT& windowRect);
   /// Whether a place the driver reported for a window (`nativeMoved`) is still its latest idea of
   /// it: false once the layer has asked for another place since, which makes the report stale.
   virtual bool stillPlaced(NativeWindow window, const RECT& windowRect);

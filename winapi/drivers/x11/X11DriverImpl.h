@@ -146,6 +146,7 @@ class X11DriverImpl : public DisplayDriver {
   // Places and sizes (geometry.cpp).
   RECT frameInsets(DWORD style, DWORD) override;
   void setBounds(NativeWindow window, const RECT& r) override;
+  void setSize(NativeWindow window, const RECT& r) override;
   bool stillPlaced(NativeWindow window, const RECT& r) override;
   bool beginMoveResize(NativeWindow window, int hitCode, POINT screen) override;
 
@@ -196,6 +197,7 @@ class X11DriverImpl : public DisplayDriver {
   void releaseOverdue();
 
   // geometry.cpp
+  void placeWindow(::Window w, const RECT& r, bool keepsCorner);
   void sendMoveResize(::Window w, POINT screen, long direction);
   void cancelMove(::Window w, bool press);
   bool windowManagerSupports(Atom feature);

@@ -353,6 +353,39 @@ TEST_F(X11Bare, AFrameToldLateDoesNotShiftWhatWasPaintedBeforeTheLayoutFollows) 
   DestroyWindow(framed);
 }
 
+// A window whose place the manager gives keeps the place the manager gave it when the program
+// only sizes it, also before the layer has heard of that place: asked for the corner the layer
+// knew, the manager would move the window back (KWin frames a new window at the screen's corner
+// and places it next, while the program may size it).
+TEST_F(X11Bare, AResizeOfAWindowTheManagerPlacesLeavesItWhereTheManagerPutIt) {
+  HWND placed = CreateWindowExW(0, u"X11Test", u"Placed by the manager", WS_POPUP | WS_VISIBLE, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(placed, nullptr);
+  Window w = 0;
+  ASSERT_TRUE(pumpUntil([&] { return (w = findNative("Placed by the manager")) != 0 && painted(placed); }));
+  // Here the test is the manager: it moves the window, and the program, before it has taken that
+  // place in, gives the window another size.
+  XMoveWindow(viewer, w, 300, 200);
+  XSync(viewer, False);
+  ASSERT_TRUE(SetWindowPos(placed, nullptr, 0, 0, 240, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  const auto at = [&] {
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(viewer, w, &attrs);
+    const POINT p = corner(w);
+    return std::array<int, 4>{static_cast<int>(p.x), static_cast<int>(p.y), attrs.width, attrs.height};
+  };
+  EXPECT_TRUE(pumpUntil([&] {
+    return at() == std::array<int, 4>{300, 200, 240, 170};
+  })) << "the window stands at "
+      << at()[0] << "," << at()[1] << " " << at()[2] << " x " << at()[3];
+  EXPECT_TRUE(pumpUntil([&] {
+    RECT r{};
+    GetWindowRect(placed, &r);
+    return r.left == 300 && r.top == 200 && r.right == 540 && r.bottom == 370;
+  })) << "the layer never took the manager's place";
+  DestroyWindow(placed);
+}
+
 // The driver's report of a place the manager chose waits in the window thread's queue; when the
 // program asks for a place of its own before it gets to the report, the report is stale: the
 // layer and the screen both end at the program's place (the server's answer to that request is
