@@ -2,6 +2,7 @@
 #include "testlib/X11Windows.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace lumetra::testlib {
 
@@ -48,6 +49,23 @@ std::vector<::Window> childrenOf(Display* display, ::Window w) {
     if (::Window found = clientIn(display, child, depth - 1)) return found;
   }
   return 0;
+}
+
+// Whether the atom list property of `w` holds `atom`.
+bool listsAtom(Display* display, ::Window w, const char* property, Atom atom) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display, w, XInternAtom(display, property, False), 0, 1024, False, XA_ATOM,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == atom;
+  }
+  if (data != nullptr) XFree(data);
+  return found;
 }
 
 }  // namespace
@@ -102,6 +120,19 @@ void askToClose(Display* display, ::Window w) {
   closing.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
   XSendEvent(display, w, False, NoEventMask, &closing);
   XFlush(display);
+}
+
+DialogMarks dialogMarks(Display* display, ::Window w) {
+  QuietErrors quiet(display);
+  DialogMarks marks;
+  ::Window owner = 0;
+  if (XGetTransientForHint(display, w, &owner)) marks.transientFor = owner;
+  const Atom modal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+  marks.modal = listsAtom(display, w, "_NET_WM_STATE", modal);
+  const ::Window root = DefaultRootWindow(display);
+  const bool managed = XGetSelectionOwner(display, XInternAtom(display, "WM_S0", False)) != None;
+  marks.modalKept = !managed || listsAtom(display, root, "_NET_SUPPORTED", modal);
+  return marks;
 }
 
 ScreenBox visibleFrame(Display* display, ::Window w) {

@@ -25,6 +25,17 @@ bool isMapped(Display* display, ::Window w);
 /// Asks `w` to close as a window manager does: WM_PROTOCOLS with WM_DELETE_WINDOW.
 void askToClose(Display* display, ::Window w);
 
+/// How a window says it is a dialog: the window it names as WM_TRANSIENT_FOR (0 for none), and
+/// whether its _NET_WM_STATE holds _NET_WM_STATE_MODAL. A manager that does not support the modal
+/// state (it is not in the root's _NET_SUPPORTED: jwm) drops it as it writes the window's state:
+/// there `modalKept` is false and `modal` says nothing of the program.
+struct DialogMarks {
+  ::Window transientFor = 0;
+  bool modal = false;
+  bool modalKept = true;
+};
+DialogMarks dialogMarks(Display* display, ::Window w);
+
 /// A rectangle of the screen, in root coordinates; right and bottom lie just outside it.
 struct ScreenBox {
   int left = 0, top = 0, right = 0, bottom = 0;

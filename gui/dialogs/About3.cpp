@@ -171,10 +171,13 @@ bool About3::open(IWindow* ownerWindow) {
   window->doLayout();
   window->pack();
   window->moveOnScreen();
-  window->show(true, true);
+  // The window is its owner's dialog, and the owner waits before it shows, so that the window
+  // manager learns both as the window maps.
   if (m_owner != nullptr) {
+    window->setOwnerWindow(m_owner->getHandle());
     m_owner->setModalState(true);
   }
+  window->show(true, true);
   return true;
 }
 

@@ -34,9 +34,9 @@ class Window;
 
 namespace s::gui::dialogs {
 
-/// Builds and shows the about window for an owner, which stays in its modal state while the
-/// window is open. `open` returns once the window shows (it does not wait); the window closes by
-/// its "Close" and "#X" buttons or its frame, and a later `open` releases the earlier window
+/// Builds and shows the about window as a dialog of an owner, which stays in its modal state while
+/// the window is open. `open` returns once the window shows (it does not wait); the window closes
+/// by its "Close" and "#X" buttons or its frame, and a later `open` releases the earlier window
 /// first. The web address link opens its own text with the shell, the donation link the
 /// language's donation address.
 ///

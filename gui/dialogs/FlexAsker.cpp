@@ -169,10 +169,12 @@ bool FlexAsker::ask(HWND owner, const WCHAR* title, const WCHAR* message) {
   window->fitToPreferredSize();
   m_yes->setDefault();
   window->moveOnScreen();
-  window->show(true, true);
+  // The question is its owner's dialog, and the owner waits before it shows (see About3).
   if (ownerIsWindow) {
+    window->setOwnerWindow(owner);
     ::EnableWindow(owner, FALSE);
   }
+  window->show(true, true);
 
   // The caller's thread keeps answering its own messages while it waits: it may own the owner
   // window, to which the dialog's thread sends.

@@ -36,7 +36,8 @@ class Window;
 namespace s::gui::dialogs {
 
 /// Asks one question and waits for the answer on the caller's thread, while the dialog runs on
-/// its own UI thread; the owner window (a native handle, on any thread) is disabled meanwhile.
+/// its own UI thread as a dialog of the owner window (a native handle, on any thread), which is
+/// disabled meanwhile.
 /// Yes starts with the default mark; Tab moves the mark between Yes and No and Enter answers
 /// with the marked button. Closing the dialog by its frame answers No. The check box's state is
 /// read when the dialog closes; with the check box hidden there is none, and the flag stays

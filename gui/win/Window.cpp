@@ -403,6 +403,13 @@ void Window::setEnabled(bool enabled) {
   }
 }
 
+void Window::setOwnerWindow(HWND owner) {
+  if (hasFrame()) {
+    ::SetWindowLongPtrW(m_frameHandle, GWLP_HWNDPARENT,
+                        reinterpret_cast<LONG_PTR>(owner != nullptr ? owner : m_ownerHandle));
+  }
+}
+
 void Window::center() {
   const RECT work = workArea();
   const int32_t x = work.left + ((work.right - work.left) - getWidth()) / 2;

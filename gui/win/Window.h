@@ -335,6 +335,11 @@ class Window : public Container<IWindow> {
   /// On the UI thread: the frame; false (after telling the user) when it could not be made.
   bool createFrameWindow();
   HWND getOwnerHandle() const { return m_ownerHandle; }
+  /// Makes the frame belong to `owner`, a top-level window of any thread (the window a dialog
+  /// belongs to): the window manager keeps the frame with it and over it, and an owner that
+  /// waits, disabled, has the frame for its modal dialog. Null gives the frame back to its own
+  /// hidden owner. Nothing happens without a frame.
+  void setOwnerWindow(HWND owner);
   /// The listeners of one event, in the order they were added.
   const col::_array::ArrayP& getListeners(int32_t eventId) const { return m_listeners[eventId]; }
 

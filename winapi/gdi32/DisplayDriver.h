@@ -33,6 +33,9 @@ struct WindowHints {
   bool maximizeBox = true;
   BYTE alpha = 255;               // layered opacity
   NativeWindow transientFor = 0;  // the owner's native window; named to the manager only while shown
+  // The owner waits for this window, disabled (a modal dialog's owner): the manager is told the
+  // window is modal for its owner while both are shown.
+  bool modal = false;
   // A menu or a combo box's drop list: a window the window manager leaves alone (X11 override
   // redirect) that never takes the input focus, shown above everything while it is open.
   bool menu = false;
@@ -139,6 +142,10 @@ class DisplayDriver {
   virtual void destroyWindow(NativeWindow window);
   virtual void setTitle(NativeWindow window, const std::u16string& title);
   virtual void setBounds(NativeWindow window, const RECT& windowRect);
+  /// The program changed the window's size and kept its corner, which `windowRect` gives as the
+  /// layer knows it: a driver whose window manager is still placing the window leaves the place
+  /// to it. By default the same as `setBounds`.
+  virtual void setSize(NativeWindow window, const RECT& windowRect);
   /// Whether a place the driver reported for a window (`nativeMoved`) is still its latest idea of
   /// it: false once the layer has asked for another place since, which makes the report stale.
   virtual bool stillPlaced(NativeWindow window, const RECT& windowRect);

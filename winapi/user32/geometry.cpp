@@ -220,6 +220,8 @@ WindowHints hintsFor(Window* w) {
     h.skipTaskbar = true;
     h.topmost = true;
   }
+  // Windows has no modal flag: a dialog is modal by disabling its owner for its time.
+  h.modal = !h.menu && owner != nullptr && (owner->style & WS_DISABLED) != 0;
   return h;
 }
 
@@ -331,6 +333,20 @@ void keepGeometryInReason(bool topLevel, bool maximized, int& x, int& y, int& cx
 }
 
 BOOL setWindowPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  // A place the system gave concerns this call alone: what the program asks while it handles the
+  // messages of this one (a WM_SIZE that sizes the window again, say) is a request of its own, not
+  // a refusal of that place, which would ask the system for the place the window had before.
+  class TakenPlace {
+   public:
+    TakenPlace() : m_place(t_systemPlace) { t_systemPlace = nullptr; }
+    ~TakenPlace() { t_systemPlace = m_place; }
+    TakenPlace(const TakenPlace&) = delete;
+    TakenPlace& operator=(const TakenPlace&) = delete;
+    const SystemPlace* get() const { return m_place; }
+
+   private:
+    const SystemPlace* m_place;
+  } system;
   WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
   bool wasVisible, topLevel;
   Region oldArea;
@@ -373,11 +389,11 @@ BOOL setWindowPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy
     sizeChanged = now.right - now.left != w->window.right - w->window.left ||
                   now.bottom - now.top != w->window.bottom - w->window.top;
     moved = now.left != w->window.left || now.top != w->window.top;
-    systemPlace = t_systemPlace != nullptr && t_systemPlace->hwnd == hwnd && EqualRect(&t_systemPlace->rect, &now);
+    systemPlace = system.get() != nullptr && system.get()->hwnd == hwnd && EqualRect(&system.get()->rect, &now);
     // A place or size the system reported that the window does not take (beyond the screen, or
     // changed by the program as it was proposed) is still on the screen: the system is told the
     // window's own, even where that is the one the window had before.
-    systemRefused = t_systemPlace != nullptr && t_systemPlace->hwnd == hwnd && !systemPlace;
+    systemRefused = system.get() != nullptr && system.get()->hwnd == hwnd && !systemPlace;
     if (moved && !systemPlace && !(w->style & WS_MINIMIZE)) w->defaultPlace = false;
     if (!sizeChanged) wp.flags |= SWP_NOSIZE;
     if (!moved) wp.flags |= SWP_NOMOVE;
@@ -420,7 +436,11 @@ BOOL setWindowPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy
       if (sizeChanged || (wp.flags & SWP_FRAMECHANGED)) resizeSurface(w);
       if (w->native != 0) {
         if ((((sizeChanged || moved) && !systemPlace) || systemRefused) && !(w->style & WS_MINIMIZE)) {
-          displayDriver().setBounds(w->native, w->window);
+          if (moved || systemRefused) {
+            displayDriver().setBounds(w->native, w->window);
+          } else {
+            displayDriver().setSize(w->native, w->window);
+          }
         }
         if (!(wp.flags & SWP_NOZORDER) || (wp.flags & SWP_FRAMECHANGED)) updateNativeHints(w);
         if (wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) {

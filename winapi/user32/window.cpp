@@ -683,6 +683,13 @@ extern "C" BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
     } else {
       w->style |= WS_DISABLED;
     }
+    // The windows it owns are modal for it while it waits for them, which their manager learns.
+    if (w->isTopLevel()) {
+      for (HWND h : state().topLevels) {
+        Window* o = findWindow(h);
+        if (o != nullptr && o->owner == hwnd) updateNativeHints(o);
+      }
+    }
   }
   if (!enable) {
     // A disabled window cannot keep the focus or the capture.
@@ -881,7 +888,10 @@ extern "C" LONG_PTR WINAPI SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR valu
       break;
     case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
     case GWLP_HWNDPARENT:
-      if (w->isTopLevel()) w->owner = reinterpret_cast<HWND>(value);
+      if (w->isTopLevel()) {
+        w->owner = reinterpret_cast<HWND>(value);
+        updateNativeHints(w);
+      }
       break;
     case GWLP_ID: w->id = value; break;
     case GWLP_USERDATA: w->userData = value; break;

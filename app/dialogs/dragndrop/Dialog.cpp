@@ -52,6 +52,7 @@ using str::strbuffer::StrBuffer;
 constexpr int32_t kWindowClosing = 1;
 constexpr int32_t kWindowUserEvent = 2;
 constexpr int32_t kWindowRightButtonDown = 3;
+constexpr int32_t kWindowResized = 4;
 constexpr int32_t kWindowRestored = 21;
 /// Events of the widgets.
 constexpr int32_t kFilesDropped = 1;
@@ -611,6 +612,8 @@ void Dialog::onEvent(base::IObject* source, int32_t eventId) {
     }
   } else if (fromWindow && eventId == kWindowRestored) {
     m_inTray = false;
+  } else if (fromWindow && eventId == kWindowResized) {
+    fitFrameToldLate();
   } else if (fromWindow && eventId == kWindowClosing) {
     cancel(false);
   } else if (fromWindow && eventId == kWindowRightButtonDown) {
@@ -847,6 +850,7 @@ void Dialog::listenToWidgets(gui::win::Window* window) {
   window->addCloseListener(this);
   window->addRightButtonDownListener(this);
   window->addUserEventListener(this);
+  window->addResizeListener(this);
 }
 
 void Dialog::restoreTypeSelection() {

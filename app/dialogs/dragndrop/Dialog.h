@@ -244,6 +244,9 @@ class Dialog : public events::IEventListener,
   void readViewSize(bool compact);
   /// Takes a size the user gave the window since the program last sized it as the view's own.
   void takeUserSize();
+  /// Sizes a view at its default size again when the frame around the window changed since it
+  /// was sized (see m_viewSizeDefault).
+  void fitFrameToldLate();
   /// Gives the window the view's own size and grows it to what its contents need. With
   /// `remeasure`, every box first measures its contents again from the deepest up, as new texts
   /// need.
@@ -331,6 +334,15 @@ class Dialog : public events::IEventListener,
   /// The client size the window had when the program last sized the view; -1 before.
   int32_t m_fittedClientWidth = -1;
   int32_t m_fittedClientHeight = -1;
+  /// The view has its default size, which is the whole window's: a window manager that tells
+  /// its frame only once the window shows (KWin) puts the frame around the client area the size
+  /// was given for, so the view is sized again once the frame has come, its client area then
+  /// giving the frame its room. A stored or user's size is the client area's, and stays.
+  bool m_viewSizeDefault = false;
+  /// The frame around the client area (the window's size less the client's) when the program
+  /// last sized the view.
+  int32_t m_sizedFrameWidth = 0;
+  int32_t m_sizedFrameHeight = 0;
   thread::win::Thread* m_worker = nullptr;
   gui::win::Window* m_window = nullptr;
   thread::ObjLocker m_lock;

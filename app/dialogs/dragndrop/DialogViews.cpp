@@ -64,11 +64,14 @@ void Dialog::readViewSize(bool compact) {
                   (m_window->getWidth() - clientWidth);
   int32_t height = (compact ? getDefaultSmallHeight() : getDefaultLargeHeight()) -
                    (m_window->getHeight() - clientHeight);
+  m_viewSizeDefault = true;
   if (m_settings != nullptr) {
-    width = m_settings->getInt32(settingsKey(m_viewSection),
-                                 compact ? u"SmallWidth" : u"LargeWidth", width);
-    height = m_settings->getInt32(settingsKey(m_viewSection),
-                                  compact ? u"SmallHeight" : u"LargeHeight", height);
+    const WCHAR* widthKey = compact ? u"SmallWidth" : u"LargeWidth";
+    const WCHAR* heightKey = compact ? u"SmallHeight" : u"LargeHeight";
+    m_viewSizeDefault = !m_settings->hasKey(settingsKey(m_viewSection), widthKey) &&
+                        !m_settings->hasKey(settingsKey(m_viewSection), heightKey);
+    width = m_settings->getInt32(settingsKey(m_viewSection), widthKey, width);
+    height = m_settings->getInt32(settingsKey(m_viewSection), heightKey, height);
   }
   m_viewClientWidth = width;
   m_viewClientHeight = height;
@@ -85,13 +88,33 @@ void Dialog::takeUserSize() {
   if (width != m_fittedClientWidth || height != m_fittedClientHeight) {
     m_viewClientWidth = width;
     m_viewClientHeight = height;
+    m_viewSizeDefault = false;
   }
+}
+
+void Dialog::fitFrameToldLate() {
+  HWND frame = m_window != nullptr ? m_window->getHandle() : nullptr;
+  if (!m_viewSizeDefault || m_fittedClientWidth < 0 || frame == nullptr || ::IsIconic(frame) ||
+      ::IsZoomed(frame)) {
+    return;
+  }
+  int32_t clientWidth = 0;
+  int32_t clientHeight = 0;
+  getClientSize(&clientWidth, &clientHeight);
+  if (m_window->getWidth() - clientWidth == m_sizedFrameWidth &&
+      m_window->getHeight() - clientHeight == m_sizedFrameHeight) {
+    return;
+  }
+  readViewSize(m_compact);
+  sizeView(false);
 }
 
 void Dialog::sizeView(bool remeasure) {
   int32_t clientWidth = 0;
   int32_t clientHeight = 0;
   getClientSize(&clientWidth, &clientHeight);
+  m_sizedFrameWidth = m_window->getWidth() - clientWidth;
+  m_sizedFrameHeight = m_window->getHeight() - clientHeight;
   m_window->setSize(withFrame(m_viewClientWidth, m_window->getWidth() - clientWidth),
                     withFrame(m_viewClientHeight, m_window->getHeight() - clientHeight));
   if (remeasure) {

@@ -983,15 +983,11 @@ TEST_F(AppX11, EachOfThreeViewSwitchesReachesItsViewsSizeAndKeepsTheWindowOnTop)
   const Atom above = viewer.atom("_NET_WM_STATE_ABOVE");
   const auto keptOnTop = [&] { return hasAtom(atomsOf(viewer, window, "_NET_WM_STATE"), above); };
   settledPlace(window);
-  // The small view is 250 x 250; a manager that tells its frame only once it has framed the
-  // window (KWin) frames that as the client area at the start, and the view keeps that size.
-  const std::string small = windowSize(viewer, window);
-  const bool tellsFrame =
-      hasAtom(atomsOf(viewer, DefaultRootWindow(viewer.display()), "_NET_SUPPORTED"),
-              viewer.atom("_NET_REQUEST_FRAME_EXTENTS"));
-  if (tellsFrame) {
-    EXPECT_EQ(small, "250x250") << "the small view under " << desktopName();
-  }
+  // The small view is 250 x 250, frame and all, also under a manager that tells its frame only
+  // once it has framed the window (KWin): the client area gives the frame its room.
+  std::string small;
+  EXPECT_TRUE(waitFor([&] { return (small = windowSize(viewer, window)) == "250x250"; }))
+      << "the small view is " << small << " under " << desktopName();
   EXPECT_TRUE(waitFor(keptOnTop)) << "Keep on Top is the window's first state";
   ASSERT_TRUE(waitFor([&] { return findDropBox(viewer.shoot(window)).found(); }, 20));
 
@@ -1099,17 +1095,22 @@ TEST_F(AppX11, ABadDropWhileAnotherClientIsActiveShowsItsReportAboveTheWindow) {
       << "files at " << lumetra::testlib::visibleFrame(x, files).left << ","
       << lumetra::testlib::visibleFrame(x, files).top << " drop at " << at.x << "," << at.y;
 
-  // The report is a dialog of the window, captioned with the program's name: transient for it,
-  // without minimise or maximise buttons, and above it, where its text and OK can be read.
+  // The report is a dialog of the window, captioned with the program's name: transient for it and
+  // modal for it, without minimise or maximise buttons, and above it, where its text and OK can
+  // be read.
   ::Window report = 0;
   ASSERT_TRUE(waitFor([&] {
     const std::vector<::Window> found = viewer.all("Lumetra");
     report = found.empty() ? 0 : found.front();
     return report != 0;
   })) << "no report box captioned \"Lumetra\"";
-  ::Window owner = 0;
-  EXPECT_TRUE(XGetTransientForHint(x, report, &owner));
-  EXPECT_EQ(owner, window) << "the report is not transient for the main window";
+  lumetra::testlib::DialogMarks marks;
+  EXPECT_TRUE(waitFor([&] {
+    marks = lumetra::testlib::dialogMarks(x, report);
+    return marks.transientFor == window && (marks.modal || !marks.modalKept);
+  })) << "the report is transient for 0x"
+      << std::hex << marks.transientFor << " (the main window is 0x" << window << "), "
+      << (marks.modal ? "modal" : "not modal") << " under " << desktopName();
   EXPECT_EQ(atomsOf(viewer, report, "_NET_WM_WINDOW_TYPE"),
             std::vector<Atom>{viewer.atom("_NET_WM_WINDOW_TYPE_DIALOG")});
   const std::string motif =
@@ -1691,6 +1692,15 @@ TEST_F(AppX11, TheAboutWindowWearsItsSkinOverItsOwnerAndShowsTheProgramsPicture)
   })) << "no About window";
   EXPECT_GT(stackingPlace(native), stackingPlace(ownerNative)) << "the About window lies above";
   EXPECT_FALSE(IsWindowEnabled(owner->getHandle())) << "its owner waits while it is open";
+  // It is a dialog of its owner: transient for the owner's window, which the manager keeps it
+  // with, and modal for it, as the owner waits.
+  lumetra::testlib::DialogMarks marks;
+  EXPECT_TRUE(waitFor([&] {
+    marks = lumetra::testlib::dialogMarks(viewer.display(), native);
+    return marks.transientFor == ownerNative && (marks.modal || !marks.modalKept);
+  })) << "transient for 0x"
+      << std::hex << marks.transientFor << " (its owner is 0x" << ownerNative << "), "
+      << (marks.modal ? "modal" : "not modal") << " under " << desktopName();
 
   s::image::win::BufferedImage* picture = app->decodeSkinImage1(nullptr);
   ASSERT_NE(picture, nullptr);

@@ -69,6 +69,7 @@ X11DriverImpl::X11DriverImpl(Display* display) : m_display(display) {
                {&m_atoms.netWmStateHidden, "_NET_WM_STATE_HIDDEN"},
                {&m_atoms.netWmStateMaxVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
                {&m_atoms.netWmStateMaxHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
+               {&m_atoms.netWmStateModal, "_NET_WM_STATE_MODAL"},
                {&m_atoms.netWmWindowOpacity, "_NET_WM_WINDOW_OPACITY"},
                {&m_atoms.netActiveWindow, "_NET_ACTIVE_WINDOW"},
                {&m_atoms.netWmMoveResize, "_NET_WM_MOVERESIZE"},

@@ -26,7 +26,7 @@ struct Atoms {
       netWmWindowTypeNormal, netWmWindowTypeUtility, xdndAware, xdndEnter, xdndPosition, xdndStatus, xdndLeave,
       xdndDrop, xdndFinished, xdndSelection, xdndActionCopy, xdndActionMove, xdndActionLink, xdndActionList,
       xdndTypeList, uriList, mozUrl, netscapeUrl, systemTray, systemTrayOpcode, xembedInfo, netSupported,
-      netRequestFrameExtents, windowManager, wmState, netWmWindowTypeDialog, timeStamp, wmClientLeader;
+      netRequestFrameExtents, windowManager, wmState, netWmWindowTypeDialog, timeStamp, wmClientLeader, netWmStateModal;
 };
 
 // An icon window in the tray.
@@ -94,6 +94,8 @@ struct NativeInfo {
   bool boundsWhenLetGo = false;  // `wanted` changed while releasing: asked for once let go
   // The manager's maximised state as last asked for or reported, carried into the next map.
   bool maximized = false;
+  // The manager was told, as the window was last mapped or since, that it is modal for its owner.
+  bool modalTold = false;
   // The XDND drag over this window, if one is going on.
   std::shared_ptr<XdndDrag> drag;
 };
@@ -144,6 +146,7 @@ class X11DriverImpl : public DisplayDriver {
   // Places and sizes (geometry.cpp).
   RECT frameInsets(DWORD style, DWORD) override;
   void setBounds(NativeWindow window, const RECT& r) override;
+  void setSize(NativeWindow window, const RECT& r) override;
   bool stillPlaced(NativeWindow window, const RECT& r) override;
   bool beginMoveResize(NativeWindow window, int hitCode, POINT screen) override;
 
@@ -187,11 +190,14 @@ class X11DriverImpl : public DisplayDriver {
   void reportState(::Window w, HWND hwnd);
   void withdraw(::Window w);
   void mapWithState(::Window w, bool withState);
+  bool shownLocked(::Window w) const;
+  std::vector<Atom> statesOf(const NativeInfo& info, bool ownerShown) const;
   bool managerHolds(::Window w);
   void releaseIfLetGo(::Window w, bool overdue);
   void releaseOverdue();
 
   // geometry.cpp
+  void placeWindow(::Window w, const RECT& r, bool keepsCorner);
   void sendMoveResize(::Window w, POINT screen, long direction);
   void cancelMove(::Window w, bool press);
   bool windowManagerSupports(Atom feature);

@@ -40,15 +40,24 @@ RECT X11DriverImpl::frameInsets(DWORD style, DWORD) {
   return m_learntExtents;
 }
 
+void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
+  placeWindow(static_cast<::Window>(window), r, false);
+}
+
+void X11DriverImpl::setSize(NativeWindow window, const RECT& r) { placeWindow(static_cast<::Window>(window), r, true); }
+
 // The place asked for is the window rectangle's corner: with the default (north-west) gravity a
 // window manager puts its frame's corner there, and without a manager (or for menus) the frame
-// is empty and the X window's corner is the rectangle's. The size is the client area's.
-void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
+// is empty and the X window's corner is the rectangle's. The size is the client area's. A window
+// on the screen whose place is still the manager's is only resized when the program keeps its
+// corner: asked for the corner too, the manager would take a move, and the corner the layer knows
+// may be one the manager has moved the window on from since (KWin frames a new window at the
+// screen's corner and places it next), which the request would undo.
+void X11DriverImpl::placeWindow(::Window w, const RECT& r, bool keepsCorner) {
   Hold x(*this);
   if (!x) return;
-  ::Window w = static_cast<::Window>(window);
   RECT insets{};
-  bool appears = false, vanishes = false, releasing = false;
+  bool appears = false, vanishes = false, releasing = false, sizeOnly = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_windows.find(w);
@@ -58,7 +67,8 @@ void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
     const bool wasEmpty = IsRectEmpty(&info.wanted) != FALSE, isEmpty = IsRectEmpty(&r) != FALSE;
     appears = info.mapped && wasEmpty && !isEmpty;
     vanishes = info.mapped && !wasEmpty && isEmpty;
-    if (r.left != info.wanted.left || r.top != info.wanted.top) info.placed = true;
+    sizeOnly = keepsCorner && info.viewable && !info.placed && !wasEmpty && !isEmpty;
+    if (!sizeOnly && (r.left != info.wanted.left || r.top != info.wanted.top)) info.placed = true;
     info.wanted = info.known = r;
     info.wantedAt = std::chrono::steady_clock::now();
     // A window the manager has not let go yet takes its new rectangle (and its map, when it
@@ -68,8 +78,8 @@ void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
     if (releasing) info.boundsWhenLetGo = true;
   }
   RECT c = inner(r, insets);
-  TRACE(X11, "window 0x%lx to (%d,%d) %dx%d%s", w, r.left, r.top, c.right - c.left, c.bottom - c.top,
-        releasing ? " once let go" : "");
+  TRACE(X11, "window 0x%lx to (%d,%d) %dx%d%s%s", w, r.left, r.top, c.right - c.left, c.bottom - c.top,
+        sizeOnly ? ", its place the manager's" : "", releasing ? " once let go" : "");
   if (releasing) return;
   if (vanishes) {
     withdraw(w);
@@ -81,8 +91,13 @@ void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
       return;
     }
   }
-  XMoveResizeWindow(m_display, w, r.left, r.top, static_cast<unsigned>(std::max<LONG>(1, c.right - c.left)),
-                    static_cast<unsigned>(std::max<LONG>(1, c.bottom - c.top)));
+  const unsigned width = static_cast<unsigned>(std::max<LONG>(1, c.right - c.left));
+  const unsigned height = static_cast<unsigned>(std::max<LONG>(1, c.bottom - c.top));
+  if (sizeOnly) {
+    XResizeWindow(m_display, w, width, height);
+  } else {
+    XMoveResizeWindow(m_display, w, r.left, r.top, width, height);
+  }
   placeHint(w, r, c);
   if (appears) mapWithState(w, true);
   XFlush(m_display);

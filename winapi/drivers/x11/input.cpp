@@ -177,11 +177,6 @@ void X11DriverImpl::noteUserAction(uint32_t time) {
   noteInputTime(time);
 }
 
-// Asks the window manager to activate `w`, and sets the focus itself where the window is on the
-// screen, since without a manager nobody answers that request. The request carries the time of
-// the user's action behind it (m_userTime): a manager that keeps windows from stealing the focus
-// refuses one made before the user's last action elsewhere, and takes a request without a time
-// for a faulty program's.
 // The window the manager says is active (_NET_ACTIVE_WINDOW on the root) when it is one of ours;
 // 0 otherwise.
 ::Window X11DriverImpl::activeWindowOfOurs() {
@@ -200,6 +195,11 @@ void X11DriverImpl::noteUserAction(uint32_t time) {
   return m_windows.count(active) != 0 ? active : 0;
 }
 
+// Asks the window manager to activate `w`, and sets the focus itself where the window is on the
+// screen, since without a manager nobody answers that request. The request carries the time of
+// the user's action behind it (m_userTime): a manager that keeps windows from stealing the focus
+// refuses one made before the user's last action elsewhere, and takes a request without a time
+// for a faulty program's.
 void X11DriverImpl::requestActivation(::Window w) {
   Hold x(*this);
   if (!x) return;
@@ -220,15 +220,31 @@ void X11DriverImpl::requestActivation(::Window w) {
 }
 
 // Sets the X focus and notes the request's serial: focus events the server made before it
-// are echoes of earlier changes.
+// are echoes of earlier changes. The focus carries the time of the user's action behind it, as
+// the activation does: the server passes over a request older than the focus's last change, so
+// a program that a later action of the user's left behind (another client took the focus since)
+// does not take the focus back. A request passed over changed nothing, and the focus events made
+// before it still count: the program hears that the other client has the focus.
 void X11DriverImpl::setFocus(::Window w) {
   Hold x(*this);
   if (!x) return;
+  const Time time = m_userTime.load();
   XLockDisplay(m_display);
-  m_focusSerial.store(NextRequest(m_display));
-  TRACE(X11, "focus to 0x%lx", w);
-  XSetInputFocus(m_display, w, RevertToParent, CurrentTime);
+  const unsigned long before = m_focusSerial.load();
+  const unsigned long serial = NextRequest(m_display);
+  m_focusSerial.store(serial);
+  TRACE(X11, "focus to 0x%lx at %lu", w, time);
+  XSetInputFocus(m_display, w, RevertToParent, time);
   XUnlockDisplay(m_display);
+  // The answer comes after the request has been carried out or passed over.
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(m_display, &focus, &revert);
+  if (focus != w) {
+    TRACE(X11, "the focus stays with 0x%lx", focus);
+    unsigned long expected = serial;
+    m_focusSerial.compare_exchange_strong(expected, before);
+  }
 }
 
 void X11DriverImpl::setCapture(NativeWindow window) { m_capture.store(window); }

@@ -1,7 +1,8 @@
 // The X11 driver's windows: made and destroyed, titled, shaped, given icons, shown, hidden,
-// minimised and maximised; the EWMH and Motif hints that tell the window manager what each one
-// is (keep-on-top, taskbar, opacity, undecorated frames), the manager's state reported back, and
-// finished surfaces shown with XPutImage.
+// minimised and maximised; the ICCCM, EWMH and Motif hints that tell the window manager what each
+// one is (keep-on-top, taskbar, opacity, undecorated frames, the owner a dialog belongs to and
+// whether it is modal for it), the manager's state reported back, and finished surfaces shown with
+// XPutImage.
 // Left out: MIT-SHM (XPutImage of the changed rectangle is fast enough for the program's windows).
 #include "winapi/drivers/x11/X11DriverImpl.h"
 
@@ -223,19 +224,11 @@ void X11DriverImpl::mapWithState(::Window w, bool withState) {
     if (it == m_windows.end() || it->second.releasing) return;
     NativeInfo& info = it->second;
     if (withState) {
-      if (info.hints.topmost) states.push_back(m_atoms.netWmStateAbove);
-      if (info.hints.skipTaskbar) {
-        states.push_back(m_atoms.netWmStateSkipTaskbar);
-        states.push_back(m_atoms.netWmStateSkipPager);
-      }
-      if (info.maximized) {
-        states.push_back(m_atoms.netWmStateMaxVert);
-        states.push_back(m_atoms.netWmStateMaxHorz);
-      }
       ++info.ownStateWrites;
       owner = static_cast<::Window>(info.hints.transientFor);
-      auto ownerIt = m_windows.find(owner);
-      ownerShown = ownerIt != m_windows.end() && mapsOnScreen(ownerIt->second);
+      ownerShown = shownLocked(owner);
+      states = statesOf(info, ownerShown);
+      info.modalTold = info.hints.modal && ownerShown;
     }
   }
   if (withState) {
@@ -248,6 +241,30 @@ void X11DriverImpl::mapWithState(::Window w, bool withState) {
     }
   }
   XMapRaised(m_display, w);
+}
+
+// Whether `w` is a window of the driver's that stands on the screen; m_lock is held.
+bool X11DriverImpl::shownLocked(::Window w) const {
+  auto it = m_windows.find(w);
+  return it != m_windows.end() && mapsOnScreen(it->second);
+}
+
+// The _NET_WM_STATE the window asks for: kept on top, out of the taskbar and pager, maximised,
+// and modal for its owner while the owner is shown (a dialog modal for no window would be modal
+// for the whole program). m_lock is held.
+std::vector<Atom> X11DriverImpl::statesOf(const NativeInfo& info, bool ownerShown) const {
+  std::vector<Atom> states;
+  if (info.hints.topmost) states.push_back(m_atoms.netWmStateAbove);
+  if (info.hints.skipTaskbar) {
+    states.push_back(m_atoms.netWmStateSkipTaskbar);
+    states.push_back(m_atoms.netWmStateSkipPager);
+  }
+  if (info.maximized) {
+    states.push_back(m_atoms.netWmStateMaxVert);
+    states.push_back(m_atoms.netWmStateMaxHorz);
+  }
+  if (info.hints.modal && ownerShown) states.push_back(m_atoms.netWmStateModal);
+  return states;
 }
 
 // Whether the window manager still holds a window the program withdrew: the window still lies in
@@ -532,15 +549,12 @@ void X11DriverImpl::applyHints(::Window w, const WindowHints& hints, bool update
     }
   } else if (!update || old.topmost != hints.topmost || old.skipTaskbar != hints.skipTaskbar) {
     std::vector<Atom> states;
-    if (hints.topmost) states.push_back(m_atoms.netWmStateAbove);
-    if (hints.skipTaskbar) {
-      states.push_back(m_atoms.netWmStateSkipTaskbar);
-      states.push_back(m_atoms.netWmStateSkipPager);
-    }
     {
       std::lock_guard<std::mutex> guard(m_lock);
       auto it = m_windows.find(w);
-      if (it != m_windows.end()) ++it->second.ownStateWrites;
+      if (it == m_windows.end()) return;
+      ++it->second.ownStateWrites;
+      states = statesOf(it->second, shownLocked(static_cast<::Window>(hints.transientFor)));
     }
     XChangeProperty(m_display, w, m_atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(states.data()), static_cast<int>(states.size()));
@@ -555,19 +569,26 @@ void X11DriverImpl::applyHints(::Window w, const WindowHints& hints, bool update
     }
   }
   // The owner is named only while it is shown (see mapWithState): a window not yet mapped names
-  // it as it maps.
-  if (mapped && update && old.transientFor != hints.transientFor) {
-    bool ownerShown = false;
+  // it as it maps, and says then whether it is modal for it.
+  if (mapped && update && (old.transientFor != hints.transientFor || old.modal != hints.modal)) {
+    bool ownerShown = false, modalChanged = false;
     {
       std::lock_guard<std::mutex> guard(m_lock);
-      auto it = m_windows.find(static_cast<::Window>(hints.transientFor));
-      ownerShown = it != m_windows.end() && mapsOnScreen(it->second);
+      ownerShown = shownLocked(static_cast<::Window>(hints.transientFor));
+      auto it = m_windows.find(w);
+      if (it != m_windows.end() && it->second.modalTold != (hints.modal && ownerShown)) {
+        it->second.modalTold = hints.modal && ownerShown;
+        modalChanged = true;
+      }
     }
-    if (ownerShown) {
-      XSetTransientForHint(m_display, w, static_cast<::Window>(hints.transientFor));
-    } else {
-      XDeleteProperty(m_display, w, XA_WM_TRANSIENT_FOR);
+    if (old.transientFor != hints.transientFor) {
+      if (ownerShown) {
+        XSetTransientForHint(m_display, w, static_cast<::Window>(hints.transientFor));
+      } else {
+        XDeleteProperty(m_display, w, XA_WM_TRANSIENT_FOR);
+      }
     }
+    if (modalChanged) sendState(w, hints.modal && ownerShown, m_atoms.netWmStateModal, 0);
   }
 }
 

@@ -226,6 +226,29 @@ TEST_F(BoundConverter, EachOpenComesBackAtTheSizeTheWindowClosedAt) {
   EXPECT_EQ(windowSizeOf(m_frame).cy, given.cy);
 }
 
+TEST_F(BoundConverter, AFrameToldOnlyOnceTheWindowShowsComesInsideTheDefaultView) {
+  // The view's default size is the whole window's: a window manager that tells its frame only once
+  // the window shows has it come inside that size, as it is where the frame is told before.
+  open();
+  const SIZE designed = windowSizeOf(m_frame);
+  const SIZE designedClient = clientSizeOf(m_frame);
+  close();
+  store()->removeKey(u"MainWindow\\View", u"SmallWidth");
+  store()->removeKey(u"MainWindow\\View", u"SmallHeight");
+  winapi::HeadlessDriver::current()->showFramesLate();
+  open();
+  EXPECT_TRUE(waitFor([this, designed] {
+    const SIZE now = windowSizeOf(m_frame);
+    return now.cx == designed.cx && now.cy == designed.cy && clientSizeOf(m_frame).cx < now.cx;
+  })) << windowSizeOf(m_frame).cx
+      << " x " << windowSizeOf(m_frame).cy << ", designed " << designed.cx << " x " << designed.cy;
+  lumetra::apptest::settle(m_frame);
+  close();
+  // What it stores is that view's client area, as it is where the frame is told before.
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"SmallWidth", -1), designedClient.cx);
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"SmallHeight", -1), designedClient.cy);
+}
+
 TEST_F(BoundConverter, TheStoredEffectIsFoundByItsTextInAnyLanguage) {
   s::lang::Localizer* texts = m_base->getLocalizer();
   const std::u16string english = texts->getText(effect::effectRow(effect::kPitchUp).textId);

@@ -1,6 +1,7 @@
-// The open dialog on a real X server: it lists a temporary folder through its filter, a second X
-// client chooses two files with a click and a Ctrl+click and presses Return, and the result
-// buffer holds both. The dialog's picture goes to file_dialog.png in the build folder.
+// The common dialogs on a real X server: the open dialog lists a temporary folder through its
+// filter, a second X client chooses two files with a click and a Ctrl+click and presses Return,
+// and the result buffer holds both; the folder and colour dialogs show; the folder box and a
+// message box are modal dialogs of their owner. The pictures go to the build folder.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -16,8 +17,10 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,12 @@ void key(::Window native, KeySym symbol, int type) {
   k.xkey.same_screen = True;
   XSendEvent(g_viewer, native, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &k);
   XFlush(g_viewer);
+}
+
+// Escape pressed and released in the X window: a dialog ends as cancelled.
+void escape(::Window native) {
+  key(native, XK_Escape, KeyPress);
+  key(native, XK_Escape, KeyRelease);
 }
 
 void screenshot(::Window w, const char* file) {
@@ -180,8 +189,7 @@ void CALLBACK shootAndEscape(HWND, UINT, UINT_PTR, DWORD) {
   if (native == 0 || g_step++ < 3) return;
   if (g_step == 4) {
     screenshot(native, g_shot);
-    key(native, XK_Escape, KeyPress);
-    key(native, XK_Escape, KeyRelease);
+    escape(native);
   }
 }
 
@@ -222,6 +230,74 @@ TEST(X11CommonDialogs, TheFolderAndColourDialogsShowAndEndByEscape) {
   EXPECT_FALSE(ChooseColorW(&cc));
   KillTimer(nullptr, timer);
   EXPECT_EQ(cc.rgbResult, RGB(40, 120, 200));
+  XCloseDisplay(g_viewer);
+  g_viewer = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+::Window g_ownerNative = 0;
+lumetra::testlib::DialogMarks g_marks;
+bool g_looked = false;
+std::chrono::steady_clock::time_point g_lookUntil;
+
+// Reads how the dialog called g_title marks itself once it shows, until it names its owner and
+// is modal for it (where the manager keeps that state) or the time is up, then ends it by Escape.
+void CALLBACK lookAndEscape(HWND, UINT, UINT_PTR, DWORD) {
+  ::Window native = nativeNamed(g_title);
+  if (native == 0 || g_looked) return;
+  g_marks = lumetra::testlib::dialogMarks(g_viewer, native);
+  const bool marked = g_marks.transientFor == g_ownerNative && (g_marks.modal || !g_marks.modalKept);
+  if (!marked && std::chrono::steady_clock::now() < g_lookUntil) return;
+  g_looked = true;
+  escape(native);
+}
+
+TEST(X11CommonDialogs, TheFolderBoxAndAMessageBoxAreModalDialogsOfTheirOwner) {
+  if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
+  g_viewer = XOpenDisplay(nullptr);
+  ASSERT_NE(g_viewer, nullptr);
+  // Any top-level window may own them: here one of a system class, showing its title as text.
+  HWND owner = CreateWindowExW(0, u"Static", u"Dialog owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 500, 400,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  // A loaded machine may take seconds to show the window under a manager.
+  const auto shown = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((g_ownerNative = nativeNamed("Dialog owner")) == 0 && std::chrono::steady_clock::now() < shown) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(10);
+  }
+  ASSERT_NE(g_ownerNative, 0u) << "the owner never showed";
+
+  // Each is a dialog of the window it belongs to while it is shown: transient for it, and modal
+  // for it, as the owner waits for it.
+  const auto look = [](const char* title, const std::function<void()>& run) {
+    g_title = title;
+    g_looked = false;
+    g_marks = {};
+    g_lookUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, lookAndEscape);
+    run();
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_looked) << title << " never showed";
+    EXPECT_EQ(g_marks.transientFor, g_ownerNative) << title << " is not transient for its owner";
+    EXPECT_TRUE(g_marks.modal || !g_marks.modalKept) << title << " is not modal for its owner";
+  };
+  look("Browse For Folder", [owner] {
+    BROWSEINFOW info{};
+    info.hwndOwner = owner;
+    info.lpszTitle = u"Please select the output folder.";
+    info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+    EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);
+  });
+  look("Box of the owner", [owner] {
+    EXPECT_EQ(MessageBoxW(owner, u"A question for the owner's user.", u"Box of the owner", MB_OKCANCEL), IDCANCEL);
+  });
+  EXPECT_TRUE(IsWindowEnabled(owner)) << "the owner waits after its dialogs";
+  DestroyWindow(owner);
   XCloseDisplay(g_viewer);
   g_viewer = nullptr;
 }

@@ -355,6 +355,39 @@ TEST_F(X11Bare, AFrameToldLateDoesNotShiftWhatWasPaintedBeforeTheLayoutFollows) 
   DestroyWindow(framed);
 }
 
+// A window whose place the manager gives keeps the place the manager gave it when the program
+// only sizes it, also before the layer has heard of that place: asked for the corner the layer
+// knew, the manager would move the window back (KWin frames a new window at the screen's corner
+// and places it next, while the program may size it).
+TEST_F(X11Bare, AResizeOfAWindowTheManagerPlacesLeavesItWhereTheManagerPutIt) {
+  HWND placed = CreateWindowExW(0, u"X11Test", u"Placed by the manager", WS_POPUP | WS_VISIBLE, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(placed, nullptr);
+  Window w = 0;
+  ASSERT_TRUE(pumpUntil([&] { return (w = findNative("Placed by the manager")) != 0 && painted(placed); }));
+  // Here the test is the manager: it moves the window, and the program, before it has taken that
+  // place in, gives the window another size.
+  XMoveWindow(viewer, w, 300, 200);
+  XSync(viewer, False);
+  ASSERT_TRUE(SetWindowPos(placed, nullptr, 0, 0, 240, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  const auto at = [&] {
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(viewer, w, &attrs);
+    const POINT p = corner(w);
+    return std::array<int, 4>{static_cast<int>(p.x), static_cast<int>(p.y), attrs.width, attrs.height};
+  };
+  EXPECT_TRUE(pumpUntil([&] {
+    return at() == std::array<int, 4>{300, 200, 240, 170};
+  })) << "the window stands at "
+      << at()[0] << "," << at()[1] << " " << at()[2] << " x " << at()[3];
+  EXPECT_TRUE(pumpUntil([&] {
+    RECT r{};
+    GetWindowRect(placed, &r);
+    return r.left == 300 && r.top == 200 && r.right == 540 && r.bottom == 370;
+  })) << "the layer never took the manager's place";
+  DestroyWindow(placed);
+}
+
 // The driver's report of a place the manager chose waits in the window thread's queue; when the
 // program asks for a place of its own before it gets to the report, the report is stale: the
 // layer and the screen both end at the program's place (the server's answer to that request is
@@ -662,6 +695,10 @@ TEST_F(X11, TheActiveWindowKeepsTheFocusWhereverThePointerGoes) {
   XWarpPointer(viewer, None, DefaultRootWindow(viewer), 0, 0, 0, 0, 460, 345);
   XSetInputFocus(viewer, PointerRoot, RevertToPointerRoot, CurrentTime);
   XSync(viewer, False);
+  // What the program does next answers a user's action that comes after that change (as a second
+  // start's hand-over does): its focus request carries the time of the action, which the server
+  // and a manager keeping focus from being stolen take over the older change.
+  winapi::displayDriver().noteUserAction(0);
   HWND later =
       CreateWindowExW(0, u"X11Test", u"Shown later", WS_POPUP, 400, 300, 120, 90, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(later, nullptr);
@@ -692,6 +729,36 @@ TEST_F(X11, TheActiveWindowKeepsTheFocusWhereverThePointerGoes) {
   send(native, e, FocusChangeMask);
   EXPECT_TRUE(pumpUntil([&] { return GetActiveWindow() != top; }));
   DestroyWindow(later);
+}
+
+// A focus another client took after the user's last action on the program stands when the
+// program activates a window of its own without a new action: the request carries the time of
+// that action, which the server finds older than the other client's change and passes over, as a
+// manager that keeps the focus from being stolen does.
+TEST_F(X11Bare, AnotherClientsLaterFocusStandsAgainstTheProgramsOlderRequest) {
+  Display* x = viewer;
+  const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 600, 500, 100, 80, 0, 0, 0);
+  XMapWindow(x, other);
+  XSync(x, False);
+  ASSERT_TRUE(pumpUntil([&] {
+    XWindowAttributes attrs{};
+    return XGetWindowAttributes(x, other, &attrs) && attrs.map_state == IsViewable;
+  }));
+  XSetInputFocus(x, other, RevertToParent, CurrentTime);
+  XSync(x, False);
+  // The program hears that it lost the focus.
+  ASSERT_TRUE(pumpUntil([] { return GetActiveWindow() == nullptr; })) << "the program kept its active window";
+  SetActiveWindow(top);
+  // The title's change goes to the server after the focus request, on the same connection: once
+  // the other client sees the title, the server has answered the request.
+  SetWindowTextW(top, u"Layer test after the request");
+  ASSERT_TRUE(pumpUntil([&] { return findNative("Layer test after the request") != 0; }));
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(x, &focus, &revert);
+  EXPECT_EQ(focus, other) << "the program took the focus with 0x" << std::hex << focus;
+  XDestroyWindow(x, other);
+  XSync(x, False);
 }
 
 const std::string kUris =
