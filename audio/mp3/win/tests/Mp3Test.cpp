@@ -922,6 +922,32 @@ TEST(Mp3, AFileWhoseFramesReachTheCountItsInfoFrameGivesIsWhole) {
   }
 }
 
+TEST(Mp3, AResampledPartDecodesWholeWhateverItsInfoFrameAnnounces) {
+  // Two frames at 32 kHz, cut off by a few zeros, hold the format; the decoder passes them over
+  // and takes the Info frame of the 44.1 kHz part after them as the stream's start, which it
+  // resamples. Its count of two billion frames once kept the decoder busy for 17 s; it now
+  // decodes as the part without its Info frame does.
+  const Bytes start = encodeWith(makeTone(660.0, 0.25, 32000, 32000, 2), 32000, true,
+                                 [](Mp3* writer) { writer->setSampleRate(32000); });
+  std::vector<size_t> ends;
+  walk(start, [&](const FrameHeader& h) { ends.push_back(h.getPosition() + h.getFrameLength()); });
+  ASSERT_GT(ends.size(), 8u);
+  const Bytes twoFrames(start.begin() + static_cast<std::ptrdiff_t>(ends[4]),
+                        start.begin() + static_cast<std::ptrdiff_t>(ends[6]));
+  const Bytes part = encode(makeTone(440.0, 0.25, 44100, 88200, 2));
+  const Bytes lying = join({twoFrames, Bytes(20, 0), withInfoFrame(part, 0x7FFFFFFF)});
+  const Bytes plain = join({twoFrames, Bytes(20, 0), part});
+  ArrayU08* file = memoryOf(lying);
+  Mp3* reader = readerOf(file);
+  const std::vector<int16_t> pcm = readAll(reader);
+  EXPECT_EQ(reader->getPcmSampleRate(), 32000);
+  EXPECT_FALSE(reader->hasLostAudio()) << reader->getBytesPassedOver() << " passed over";
+  reader->release();
+  file->release();
+  EXPECT_EQ(pcm, decode(plain));
+  EXPECT_GT(pcm.size() / 2, 64000u * 98 / 100) << "the whole part, at 32 kHz";
+}
+
 TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScans) {
   // Ten minutes would take long to encode; 30 s of 192 kbps with 300 KB of random bytes at
   // 5 % is refused as soon as 64 KiB of them are passed over.
