@@ -103,6 +103,7 @@ void Mp3::reset() {
   m_dataEnd = 0;
   m_inputEnd = std::numeric_limits<int64_t>::max();
   m_bytesPassedOver = 0;
+  m_bytesAfterCount = 0;
   m_framesWalked = 0;
   m_framesAnnounced = -1;
   m_walkFrame.reset();
@@ -207,6 +208,7 @@ void Mp3::setInputStream(io::IInputStream* stream, bool owned) {
     holdFormat();
   }
   m_bytesPassedOver = 0;
+  m_bytesAfterCount = 0;
   m_framesWalked = 0;
   m_framesAnnounced = -1;
 }
@@ -497,6 +499,7 @@ uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
       continue;
     }
     const uint8_t* bytes = peek(m_walkPosition, length, &got);
+    countFrame(bytes, got);
     std::memcpy(buffer + filled, bytes, got);
     filled += got;
     m_walkPosition += got;
@@ -505,15 +508,26 @@ uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
       passOverRest();
       break;
     }
-    // A Xing or Info frame holds no audio; the frames it announces follow it.
-    const int64_t announced = m_walkFrame.getTaggedFrameCount(bytes, length);
-    if (announced < 0) {
-      ++m_framesWalked;
-    } else if (announced > 0) {
-      m_framesAnnounced = m_framesWalked + announced;
-    }
   }
   return filled;
+}
+
+void Mp3::countFrame(const uint8_t* bytes, uint32_t length) {
+  // A frame after those announced: the stream goes on (another joined to a whole file, or one
+  // whose Info frame counts fewer frames than it holds), and what was passed over before the
+  // frame was a gap in it, not something after its end.
+  if (!isCounting()) {
+    m_bytesPassedOver += m_bytesAfterCount;
+    m_bytesAfterCount = 0;
+    m_framesAnnounced = -1;
+  }
+  // A Xing or Info frame holds no audio; the frames it announces follow it.
+  const int64_t announced = m_walkFrame.getTaggedFrameCount(bytes, length);
+  if (announced < 0) {
+    ++m_framesWalked;
+  } else if (announced > 0) {
+    m_framesAnnounced = m_framesWalked + announced;
+  }
 }
 
 bool Mp3::isFollowed(const FrameHeader& header, uint32_t length) {
@@ -570,9 +584,7 @@ bool Mp3::isLostAfter(int64_t passedOver) const {
 }
 
 void Mp3::countPassedOver(int64_t bytes) {
-  if (isCounting()) {
-    m_bytesPassedOver += bytes;
-  }
+  (isCounting() ? m_bytesPassedOver : m_bytesAfterCount) += bytes;
 }
 
 void Mp3::passOverRest() {
@@ -688,6 +700,7 @@ void Mp3::seekPercent(float percent, int64_t* pcmPosition) {
                        FrameHeader::findFirstFrame(m_input, next, m_inputEnd);
     m_walkPosition = found ? next->getPosition() : target;
     m_bytesPassedOver = 0;
+    m_bytesAfterCount = 0;
     m_framesWalked = frame;
     m_input->seek(m_walkPosition);
     m_peekBuffer.setCount(0);

@@ -43,10 +43,11 @@ namespace s::sound::mp3::win {
 /// the file, so damaged or foreign bytes in the middle never reach the decoder as false frames.
 /// ID3v2, APE, Lyrics3 and ID3v1 tags between frames (files joined, a tag appended) are passed
 /// over by their sizes, and the data, measurements included, ends before a trailing APE or
-/// Lyrics3 tag: tags are neither audio nor damage. The bytes the walk passes over are counted,
-/// up to the last of the frames that a Xing or Info frame announces (what follows a whole file
-/// is not its damage); a file that loses more than real files do is damaged (`hasLostAudio`),
-/// and `read` ends as soon as it is.
+/// Lyrics3 tag: tags are neither audio nor damage. The bytes the walk passes over are counted;
+/// those after the last of the frames that a Xing or Info frame announces count only once a
+/// frame follows them, where counting starts again (what follows a whole file is not its damage,
+/// but a stream that goes on after it is audio like any other); a file that loses more than real
+/// files do is damaged (`hasLostAudio`), and `read` ends as soon as it is.
 ///
 /// Writing: a reset writer makes MPEG-1 Layer III, 192 kbps, 44,100 Hz joint stereo; the format
 /// setters change bitrate, rate and channels. The first block opens the encoder with the block's
@@ -144,7 +145,8 @@ class Mp3 final : public IMp3 {
   bool isFreeFormat() const { return m_freeFormat; }
   /// Reader: the bytes of audio data that `read` has passed over as not audio since the input
   /// was attached or moved (where the sync was lost, and the rest after the last frame); tags,
-  /// and what follows the frames that a Xing or Info frame announces, are not counted.
+  /// and what follows the frames that a Xing or Info frame announces with no frame after it, are
+  /// not counted.
   int64_t getBytesPassedOver() const { return m_bytesPassedOver; }
   /// Reader: the first frame; writer: the output format.
   const FrameHeader& getHeader() const { return m_header; }
@@ -193,11 +195,14 @@ class Mp3 final : public IMp3 {
   void loseSync();
   /// Passes over what is left of the audio data, counting it.
   void passOverRest();
-  /// Bytes passed over count as not audio until the frames that a Xing or Info frame
+  /// Bytes passed over count as not audio at once until the frames that a Xing or Info frame
   /// announced have all been walked.
   bool isCounting() const { return m_framesAnnounced < 0 || m_framesWalked < m_framesAnnounced; }
-  /// Counts `bytes` passed over as not audio while that holds.
+  /// Counts `bytes` passed over as not audio while that holds, and keeps them aside after it.
   void countPassedOver(int64_t bytes);
+  /// A frame is walked: past the frames announced, the bytes kept aside count after all, and so
+  /// does what follows, unless the frame is a Xing or Info frame that announces frames again.
+  void countFrame(const uint8_t* bytes, uint32_t length);
   /// Moves the end of the audio data before the APE and Lyrics3 tags that end it; answers the
   /// bytes it left out.
   int64_t leaveOutTrailingTags();
@@ -236,8 +241,10 @@ class Mp3 final : public IMp3 {
   /// Reader: where the input ends (s::sound::findInputEnd); nothing at or after it is read.
   int64_t m_inputEnd = INT64_MAX;
   /// Reader: the bytes of audio data the walk has passed over as not audio since the input was
-  /// attached or moved (see getBytesPassedOver).
+  /// attached or moved (see getBytesPassedOver), and those passed over since the frames that a
+  /// Xing or Info frame announced, which count only once a frame follows them.
   int64_t m_bytesPassedOver = 0;
+  int64_t m_bytesAfterCount = 0;
   /// Reader: the audio frames walked since the input was attached (after a seek, from the frame
   /// sought), and the count after which every frame that a Xing or Info frame announced has been
   /// walked, -1 while none announced any.

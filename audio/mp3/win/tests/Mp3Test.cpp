@@ -922,6 +922,46 @@ TEST(Mp3, AFileWhoseFramesReachTheCountItsInfoFrameGivesIsWhole) {
   }
 }
 
+TEST(Mp3, TheCountAnInfoFrameGivesExemptsOnlyBytesThatNoFrameFollows) {
+  // A whole file with its Info frame, and a longer one after it without an Info frame, damaged in
+  // its middle: the damage counts as it does in the second file alone. So does the damage of a
+  // file whose Info frame counts fewer frames than it holds. A later part's own Info frame gives
+  // the count again, and what follows its frames costs nothing.
+  const Bytes first = noisyMp3(3);
+  const Bytes whole = withInfoFrame(first, static_cast<uint32_t>(walk(first, [](auto&) {})));
+  const Bytes second = noisyMp3(12);
+  Bytes damaged = second;
+  const Bytes noise = randomBytes(100000, 13);
+  std::copy(noise.begin(), noise.end(),
+            damaged.begin() + static_cast<std::ptrdiff_t>(second.size() / 3));
+  const uint32_t secondFrames = static_cast<uint32_t>(walk(second, [](auto&) {}));
+  struct Case {
+    const char* name;
+    Bytes file;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"the damaged file alone", damaged, true},
+      {"a whole file, then the damaged one", join({whole, damaged}), true},
+      {"a whole file, junk, then the damaged one", join({whole, randomBytes(300, 14), damaged}),
+       true},
+      {"an Info frame that counts a fifth of the frames", withInfoFrame(damaged, secondFrames / 5),
+       true},
+      {"a whole file, then the whole one", join({whole, second}), false},
+      {"two whole files with Info frames, 70 KiB of zeros after them",
+       join({whole, withInfoFrame(second, secondFrames), Bytes(70 * 1024, 0)}), false},
+  };
+  for (const Case& c : cases) {
+    ArrayU08* file = memoryOf(c.file);
+    Mp3* reader = readerOf(file);
+    readAll(reader);
+    EXPECT_EQ(reader->hasLostAudio(), c.lost)
+        << c.name << ": " << reader->getBytesPassedOver() << " bytes passed over";
+    reader->release();
+    file->release();
+  }
+}
+
 TEST(Mp3, AResampledPartDecodesWholeWhateverItsInfoFrameAnnounces) {
   // Two frames at 32 kHz, cut off by a few zeros, hold the format; the decoder passes them over
   // and takes the Info frame of the 44.1 kHz part after them as the stream's start, which it
