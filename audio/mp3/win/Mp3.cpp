@@ -108,9 +108,7 @@ void Mp3::reset() {
   m_framesAnnounced = -1;
   m_walkFrame.reset();
   m_nextFrame.reset();
-  m_peekBuffer.clear();
-  m_peekStart = 0;
-  m_peekAtEnd = false;
+  m_walkAhead.forget();
   m_encoderRefused = false;
   m_blockRate = 0;
   m_blockStereo = true;
@@ -195,9 +193,7 @@ void Mp3::setInputStream(io::IInputStream* stream, bool owned) {
   m_headerRead = false;
   // Nothing of an earlier input may reach this one's PCM.
   m_pcmBuffer.clear();
-  m_peekBuffer.setCount(0);
-  m_peekStart = 0;
-  m_peekAtEnd = false;
+  m_walkAhead.forget();
   if (m_decoder != nullptr) {
     ResetMP3(m_decoder);
   }
@@ -433,32 +429,38 @@ bool Mp3::decodeInto(const uint8_t* input, uint32_t size, uint8_t* out, uint32_t
   return true;
 }
 
-const uint8_t* Mp3::peek(int64_t position, uint32_t size, uint32_t* got) {
-  const int64_t held = m_peekStart + m_peekBuffer.getCount();
-  const bool inside = position >= m_peekStart && position <= held;
-  if (!inside || (position + size > held && !m_peekAtEnd)) {
-    m_peekBuffer.setCapacity(kPeekBlock);
-    m_peekBuffer.setCount(0);
-    m_peekStart = position;
-    m_peekAtEnd = false;
+void Mp3::ReadAhead::forget() {
+  bytes.setCount(0);
+  start = 0;
+  atEnd = false;
+}
+
+const uint8_t* Mp3::peek(ReadAhead* ahead, int64_t position, uint32_t size, uint32_t* got) {
+  const int64_t held = ahead->start + ahead->bytes.getCount();
+  const bool inside = position >= ahead->start && position <= held;
+  if (!inside || (position + size > held && !ahead->atEnd)) {
+    ahead->bytes.setCapacity(kPeekBlock);
+    ahead->bytes.setCount(0);
+    ahead->start = position;
+    ahead->atEnd = false;
     uint32_t count = 0;
     if (m_input->getPosition() == position || m_input->seek(position)) {
       while (count < kPeekBlock) {
         uint32_t n = 0;
-        if (!m_input->read(m_peekBuffer.getItems() + count, kPeekBlock - count, &n) || n == 0) {
-          m_peekAtEnd = true;
+        if (!m_input->read(ahead->bytes.getItems() + count, kPeekBlock - count, &n) || n == 0) {
+          ahead->atEnd = true;
           break;
         }
         count += n;
       }
     } else {
-      m_peekAtEnd = true;
+      ahead->atEnd = true;
     }
-    m_peekBuffer.setCount(count);
+    ahead->bytes.setCount(count);
   }
-  const int64_t there = m_peekStart + m_peekBuffer.getCount() - position;
+  const int64_t there = ahead->start + ahead->bytes.getCount() - position;
   *got = static_cast<uint32_t>(std::clamp<int64_t>(there, 0, size));
-  return m_peekBuffer.getItems() + (position - m_peekStart);
+  return ahead->bytes.getItems() + (position - ahead->start);
 }
 
 uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
@@ -703,8 +705,7 @@ void Mp3::seekPercent(float percent, int64_t* pcmPosition) {
     m_bytesAfterCount = 0;
     m_framesWalked = frame;
     m_input->seek(m_walkPosition);
-    m_peekBuffer.setCount(0);
-    m_peekAtEnd = false;
+    m_walkAhead.forget();
     if (next != nullptr) {
       next->release();
     }

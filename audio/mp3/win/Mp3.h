@@ -169,9 +169,23 @@ class Mp3 final : public IMp3 {
   /// Copies whole frames from the walk position into `buffer` (up to `capacity` bytes) and
   /// answers the bytes copied; 0 at the end of the audio data.
   uint32_t walkFrames(uint8_t* buffer, uint32_t capacity);
-  /// The input's bytes from `position`: `*got` receives how many of the `size` asked for are
-  /// there (fewer only at the end of the input). Reads the input in blocks of kPeekBlock.
-  const uint8_t* peek(int64_t position, uint32_t size, uint32_t* got);
+  /// Input bytes read ahead from input position `start`, and whether the input ended behind
+  /// them.
+  struct ReadAhead {
+    col::_array::ArrayU08 bytes;
+    int64_t start = 0;
+    bool atEnd = false;
+    /// Holds nothing; the memory stays for the next file.
+    void forget();
+  };
+  /// The input's bytes from `position`, through `ahead`: `*got` receives how many of the `size`
+  /// asked for are there (fewer only at the end of the input). Reads the input in blocks of
+  /// kPeekBlock.
+  const uint8_t* peek(ReadAhead* ahead, int64_t position, uint32_t size, uint32_t* got);
+  /// The same through the walk's read-ahead.
+  const uint8_t* peek(int64_t position, uint32_t size, uint32_t* got) {
+    return peek(&m_walkAhead, position, size, got);
+  }
   /// Whether a stream of frames starts at `position` (FrameHeader::startsStream, the audio
   /// data ending where it ends); `header` receives the first.
   bool startsStreamAt(int64_t position, FrameHeader* header);
@@ -253,11 +267,8 @@ class Mp3 final : public IMp3 {
   /// Reader: the header being walked over, and the one after it.
   FrameHeader m_walkFrame;
   FrameHeader m_nextFrame;
-  /// Reader: input bytes read ahead for the walk, from input position m_peekStart; whether
-  /// the input ended behind them.
-  col::_array::ArrayU08 m_peekBuffer;
-  int64_t m_peekStart = 0;
-  bool m_peekAtEnd = false;
+  /// Reader: input bytes read ahead for the walk.
+  ReadAhead m_walkAhead;
   /// Writer: the encoder refused to start; the file stays unwritten.
   bool m_encoderRefused = false;
   /// Writer: the format of the first block, which every block must share.
