@@ -15,7 +15,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,11 +42,14 @@ constexpr int kTrailerBytes = 32;
 /// Bit 29 of an APE tag's flags: these 32 bytes are its header (else its footer).
 constexpr uint32_t kApeIsHeader = 0x20000000u;
 /// A Lyrics3 tag begins with its mark; version 2 ends with its size in six digits and its end
-/// mark, version 1 (at most 5,100 bytes of lyrics) with another end mark.
+/// mark ("LYRICS200"), version 1 (at most 5,100 bytes of lyrics) with another ("LYRICSEND").
 constexpr char kLyricsBegin[] = "LYRICSBEGIN";
 constexpr int64_t kLyricsBeginBytes = 11;
-constexpr int64_t kLyrics2EndBytes = 15;
-constexpr int64_t kLyrics1MostBytes = kLyricsBeginBytes + 5100 + 9;
+constexpr int64_t kLyricsMarkBytes = 9;
+constexpr int64_t kLyricsSizeDigits = 6;
+constexpr int64_t kLyrics2EndBytes = kLyricsSizeDigits + kLyricsMarkBytes;
+constexpr int64_t kLyrics2LongestBytes = 999999 + kLyrics2EndBytes;
+constexpr int64_t kLyrics1MostBytes = kLyricsBeginBytes + 5100 + kLyricsMarkBytes;
 
 /// The number that `count` decimal digits give; -1 when one of them is not a digit.
 int64_t decimal(const uint8_t* digits, int count) {
@@ -108,7 +110,7 @@ void Mp3::reset() {
   m_framesAnnounced = -1;
   m_walkFrame.reset();
   m_nextFrame.reset();
-  m_walkAhead.forget();
+  forgetReadAhead();
   m_encoderRefused = false;
   m_blockRate = 0;
   m_blockStereo = true;
@@ -193,7 +195,7 @@ void Mp3::setInputStream(io::IInputStream* stream, bool owned) {
   m_headerRead = false;
   // Nothing of an earlier input may reach this one's PCM.
   m_pcmBuffer.clear();
-  m_walkAhead.forget();
+  forgetReadAhead();
   if (m_decoder != nullptr) {
     ResetMP3(m_decoder);
   }
@@ -308,31 +310,75 @@ int64_t Mp3::tagLengthAt(int64_t position) {
 }
 
 int64_t Mp3::lyrics3LengthAt(int64_t position) {
-  // Version 2: fields of a three-letter name and a five-digit size, up to the tag's own size,
-  // which counts from the tag's start to it, and the end mark. Each turn moves on by at least
-  // eight bytes, and no tag is longer than its six digits tell.
-  constexpr int64_t kLongest = 999999 + kLyrics2EndBytes;
-  for (int64_t at = position + kLyricsBeginBytes; at - position <= kLongest;) {
-    uint32_t got = 0;
-    const uint8_t* field = peek(at, kLyrics2EndBytes, &got);
-    if (got < kLyrics2EndBytes) {
-      break;
-    }
-    if (decimal(field, 6) == at - position && std::memcmp(field + 6, "LYRICS200", 9) == 0) {
-      return at - position + kLyrics2EndBytes;
-    }
-    const int64_t size = decimal(field + 3, 5);
-    if (size < 0 || !std::isupper(field[0]) || !std::isupper(field[1]) || !std::isupper(field[2])) {
-      break;
-    }
-    at += 8 + size;
+  // What can only belong to tags that begin before the walk is dropped. A walk that lost its
+  // sync steps back by less than a frame, so a read-ahead block's worth stays.
+  const int64_t behind = position - kPeekBlock;
+  m_lyrics2Starts.erase(m_lyrics2Starts.begin(), m_lyrics2Starts.lower_bound(behind));
+  while (!m_lyrics1Ends.empty() && m_lyrics1Ends.front() < behind) {
+    m_lyrics1Ends.pop_front();
   }
-  // Version 1: the lyrics and the end mark.
+  m_lyricsScanned = std::max({m_lyricsScanned, behind, int64_t{0}});
+  // Version 2: the tag whose end mark's size points back here, found as soon as the scan
+  // reaches it, else in as far as the longest tag reaches.
+  const int64_t reach = std::min(m_dataEnd, position + kLyrics2LongestBytes);
+  auto tag = m_lyrics2Starts.find(position);
+  while (tag == m_lyrics2Starts.end() && scanLyricsMarks(reach)) {
+    tag = m_lyrics2Starts.find(position);
+  }
+  if (tag != m_lyrics2Starts.end()) {
+    return tag->second;
+  }
+  // Version 1: the lyrics up to the first end mark after them, which the scan has passed.
+  const auto end =
+      std::lower_bound(m_lyrics1Ends.begin(), m_lyrics1Ends.end(), position + kLyricsBeginBytes);
+  const int64_t length = end != m_lyrics1Ends.end() ? *end + kLyricsMarkBytes - position : 0;
+  return length <= kLyrics1MostBytes ? length : 0;
+}
+
+bool Mp3::scanLyricsMarks(int64_t reach) {
+  // The positions a mark may begin at, a read-ahead block of them at a time, read with the six
+  // digits before them and the mark's nine bytes after them.
+  const int64_t last = reach - kLyricsMarkBytes;
+  if (m_lyricsScanned > last) {
+    return false;
+  }
+  const int64_t from = std::max<int64_t>(m_lyricsScanned - kLyricsSizeDigits, 0);
+  const int64_t size = std::min<int64_t>(kPeekBlock, reach - from);
   uint32_t got = 0;
-  const uint8_t* tag = peek(position, kLyrics1MostBytes, &got);
-  constexpr char kEnd[] = "LYRICSEND";
-  const uint8_t* end = std::search(tag + kLyricsBeginBytes, tag + got, kEnd, kEnd + 9);
-  return end != tag + got ? end + 9 - tag : 0;
+  const uint8_t* bytes = peek(&m_lyricsAhead, from, static_cast<uint32_t>(size), &got);
+  // The first position whose mark would not fit in what was read.
+  const int64_t next = from + got - kLyricsMarkBytes + 1;
+  if (next <= m_lyricsScanned) {
+    // The input ends before the audio data does.
+    m_lyricsScanned = last + 1;
+    return false;
+  }
+  constexpr char kLyrics[] = "LYRICS";
+  const uint8_t* stop = bytes + (next - from) + 5;
+  for (const uint8_t* at = bytes + (m_lyricsScanned - from);
+       (at = std::search(at, stop, kLyrics, kLyrics + 6)) != stop; ++at) {
+    const int64_t mark = from + (at - bytes);
+    if (std::memcmp(at + 6, "200", 3) == 0 && mark - kLyricsSizeDigits >= from) {
+      // Version 2 ends with its size in six digits, which counts from its "LYRICSBEGIN" up to
+      // them; the first mark found for a start is the shortest tag.
+      const int64_t digits = decimal(at - kLyricsSizeDigits, kLyricsSizeDigits);
+      if (digits >= kLyricsBeginBytes) {
+        m_lyrics2Starts.emplace(mark - kLyricsSizeDigits - digits, digits + kLyrics2EndBytes);
+      }
+    } else if (std::memcmp(at + 6, "END", 3) == 0) {
+      m_lyrics1Ends.push_back(mark);
+    }
+  }
+  m_lyricsScanned = next;
+  return true;
+}
+
+void Mp3::forgetReadAhead() {
+  m_walkAhead.forget();
+  m_lyricsAhead.forget();
+  m_lyrics2Starts.clear();
+  m_lyrics1Ends.clear();
+  m_lyricsScanned = 0;
 }
 
 int64_t Mp3::leaveOutTrailingTags() {
@@ -705,7 +751,7 @@ void Mp3::seekPercent(float percent, int64_t* pcmPosition) {
     m_bytesAfterCount = 0;
     m_framesWalked = frame;
     m_input->seek(m_walkPosition);
-    m_walkAhead.forget();
+    forgetReadAhead();
     if (next != nullptr) {
       next->release();
     }

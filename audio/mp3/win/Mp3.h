@@ -10,6 +10,8 @@
 #include "core/thread/ObjLocker.h"
 
 #include <cstdint>
+#include <deque>
+#include <map>
 
 struct mpstr;
 
@@ -196,8 +198,13 @@ class Mp3 final : public IMp3 {
   /// inside the audio data; 0 when none does.
   int64_t tagLengthAt(int64_t position);
   /// Bytes of the Lyrics3 tag (version 2 or 1) whose mark stands at `position`; 0 when its end
-  /// is not found.
+  /// is not found. Looks the end marks up in what scanLyricsMarks found.
   int64_t lyrics3LengthAt(int64_t position);
+  /// Scans the next stretch of the input, no further than where a tag ending at `reach` would
+  /// end, for Lyrics3 end marks; false when there is nothing more to scan.
+  bool scanLyricsMarks(int64_t reach);
+  /// Forgets the bytes read ahead and the Lyrics3 end marks found: the walk moves.
+  void forgetReadAhead();
   /// Moves the walk position to the next frame after it that the next frame confirms, or to
   /// where the bytes scanned make the file damaged; false when neither comes before the end of
   /// the audio data. Reads only the bytes it scans.
@@ -269,6 +276,15 @@ class Mp3 final : public IMp3 {
   FrameHeader m_nextFrame;
   /// Reader: input bytes read ahead for the walk.
   ReadAhead m_walkAhead;
+  /// Reader: the Lyrics3 end marks that one scan, ahead of the walk and as far as a tag's mark
+  /// asks, has found: the tags of version 2 by where their sizes say they begin, with their
+  /// lengths, and the positions of the end marks of version 1, in order. Every position before
+  /// m_lyricsScanned has been looked at, through its own read-ahead, so that the walk's stays.
+  /// A file costs one scan, however many marks it holds.
+  std::map<int64_t, int64_t> m_lyrics2Starts;
+  std::deque<int64_t> m_lyrics1Ends;
+  int64_t m_lyricsScanned = 0;
+  ReadAhead m_lyricsAhead;
   /// Writer: the encoder refused to start; the file stays unwritten.
   bool m_encoderRefused = false;
   /// Writer: the format of the first block, which every block must share.

@@ -874,6 +874,32 @@ TEST(Mp3, TagsBetweenJoinedFilesAreNoDamage) {
   }
 }
 
+TEST(Mp3, MarksOfLyrics3TagsCostAReadOfTheFileHoweverManyItHolds) {
+  // Lyrics3 tags of the first version between pairs of frames, each beginning with bytes that
+  // read as a field of the second version, whose size leads to the same field of the next tag:
+  // a search for a second-version tag from a mark follows them through every tag after it. Each
+  // tag is whole as the first version, and no damage.
+  const std::string tag = "LYRICSBEGINAAA00854LYRICSEND";
+  const Bytes unit = join({frames(kCbr, kCbrLength, 2), Bytes(tag.begin(), tag.end())});
+  ASSERT_EQ(unit.size(), 854u + 8u);
+  Bytes lyrical;
+  for (int i = 0; i < 1000; ++i) lyrical.insert(lyrical.end(), unit.begin(), unit.end());
+  lyrical = join({lyrical, frames(kCbr, kCbrLength, 2)});
+  ArrayU08* bytes = memoryOf(lyrical);
+  CuttableInput input(in(bytes));
+  Mp3* reader = Mp3::take();
+  reader->setFileSize(bytes->getCount());
+  reader->setInputStream(&input, false);
+  const size_t pcm = readAll(reader).size();
+  EXPECT_EQ(reader->getBytesPassedOver(), 0);
+  EXPECT_FALSE(reader->hasLostAudio());
+  EXPECT_EQ(pcm, 2002u * 1152 * 2) << "every frame decodes";
+  // The walk reads the file once, the search for the tags' ends once more.
+  EXPECT_LT(input.bytesRead, 3 * lyrical.size());
+  reader->release();
+  bytes->release();
+}
+
 namespace {
 
 // `audio` (frames of the encoder library: 192 kbps, 44,100 Hz, joint stereo) behind an Info
