@@ -721,6 +721,23 @@ class CuttableInput final : public s::io::IInputStream {
   s::io::IInputStream* m_file;
 };
 
+// A reader of `bytes` in memory, with the size known, through an input that counts the bytes read.
+struct CountedReader {
+  explicit CountedReader(const Bytes& bytes) : file(memoryOf(bytes)), input(in(file)) {
+    reader->setFileSize(file->getCount());
+    reader->setInputStream(&input, false);
+  }
+  ~CountedReader() {
+    reader->release();
+    file->release();
+  }
+  CountedReader(const CountedReader&) = delete;
+  CountedReader& operator=(const CountedReader&) = delete;
+  ArrayU08* file;
+  CuttableInput input;
+  Mp3* reader = Mp3::take();
+};
+
 Bytes randomBytes(size_t count, uint32_t seed) {
   std::mt19937 random(seed);
   Bytes bytes(count);
@@ -735,6 +752,25 @@ Bytes noisyMp3(size_t seconds) {
   const std::vector<int16_t> noise = lumetra::testlib::makeNoise(9, 0.2, frames, 2);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(pcm[i] + noise[i]);
   return encode(pcm);
+}
+
+// A file, and whether a reader that has read it whole finds it has lost audio.
+struct LossCase {
+  const char* name;
+  Bytes file;
+  bool lost;
+};
+
+void expectVerdicts(const std::vector<LossCase>& cases) {
+  for (const LossCase& c : cases) {
+    ArrayU08* file = memoryOf(c.file);
+    Mp3* reader = readerOf(file);
+    readAll(reader);
+    EXPECT_EQ(reader->hasLostAudio(), c.lost) << c.name << ": " << reader->getBytesPassedOver()
+                                              << " of " << c.file.size() << " bytes passed over";
+    reader->release();
+    file->release();
+  }
 }
 
 }  // namespace
@@ -809,12 +845,7 @@ TEST(Mp3, AFileThatLosesMoreThanWholeFilesDoHasLostAudio) {
   };
   const size_t tenth = long30.size() / 10;
   const size_t third = short3.size() / 3;
-  struct Case {
-    const char* name;
-    Bytes file;
-    bool lost;
-  };
-  const Case cases[] = {
+  expectVerdicts({
       {"whole", long30, false},
       {"random bytes from 3 s on", overwrite(long30, tenth, randomBytes(long30.size(), 1)), true},
       {"zeros from 3 s on", overwrite(long30, tenth, Bytes(long30.size(), 0)), true},
@@ -832,16 +863,7 @@ TEST(Mp3, AFileThatLosesMoreThanWholeFilesDoHasLostAudio) {
        overwrite(short3, third, randomBytes(short3.size(), 7)), true},
       {"a short file with 5,000 bytes of junk after it", join({short3, randomBytes(5000, 8)}),
        false},
-  };
-  for (const Case& c : cases) {
-    ArrayU08* file = memoryOf(c.file);
-    Mp3* reader = readerOf(file);
-    readAll(reader);
-    EXPECT_EQ(reader->hasLostAudio(), c.lost) << c.name << ": " << reader->getBytesPassedOver()
-                                              << " of " << c.file.size() << " bytes passed over";
-    reader->release();
-    file->release();
-  }
+  });
 }
 
 TEST(Mp3, TagsBetweenJoinedFilesAreNoDamage) {
@@ -885,19 +907,13 @@ TEST(Mp3, MarksOfLyrics3TagsCostAReadOfTheFileHoweverManyItHolds) {
   Bytes lyrical;
   for (int i = 0; i < 1000; ++i) lyrical.insert(lyrical.end(), unit.begin(), unit.end());
   lyrical = join({lyrical, frames(kCbr, kCbrLength, 2)});
-  ArrayU08* bytes = memoryOf(lyrical);
-  CuttableInput input(in(bytes));
-  Mp3* reader = Mp3::take();
-  reader->setFileSize(bytes->getCount());
-  reader->setInputStream(&input, false);
-  const size_t pcm = readAll(reader).size();
-  EXPECT_EQ(reader->getBytesPassedOver(), 0);
-  EXPECT_FALSE(reader->hasLostAudio());
+  CountedReader reading(lyrical);
+  const size_t pcm = readAll(reading.reader).size();
+  EXPECT_EQ(reading.reader->getBytesPassedOver(), 0);
+  EXPECT_FALSE(reading.reader->hasLostAudio());
   EXPECT_EQ(pcm, 2002u * 1152 * 2) << "every frame decodes";
   // The walk reads the file once, the search for the tags' ends once more.
-  EXPECT_LT(input.bytesRead, 3 * lyrical.size());
-  reader->release();
-  bytes->release();
+  EXPECT_LT(reading.input.bytesRead, 3 * lyrical.size());
 }
 
 namespace {
@@ -961,12 +977,7 @@ TEST(Mp3, TheCountAnInfoFrameGivesExemptsOnlyBytesThatNoFrameFollows) {
   std::copy(noise.begin(), noise.end(),
             damaged.begin() + static_cast<std::ptrdiff_t>(second.size() / 3));
   const uint32_t secondFrames = static_cast<uint32_t>(walk(second, [](auto&) {}));
-  struct Case {
-    const char* name;
-    Bytes file;
-    bool lost;
-  };
-  const Case cases[] = {
+  expectVerdicts({
       {"the damaged file alone", damaged, true},
       {"a whole file, then the damaged one", join({whole, damaged}), true},
       {"a whole file, junk, then the damaged one", join({whole, randomBytes(300, 14), damaged}),
@@ -976,16 +987,7 @@ TEST(Mp3, TheCountAnInfoFrameGivesExemptsOnlyBytesThatNoFrameFollows) {
       {"a whole file, then the whole one", join({whole, second}), false},
       {"two whole files with Info frames, 70 KiB of zeros after them",
        join({whole, withInfoFrame(second, secondFrames), Bytes(70 * 1024, 0)}), false},
-  };
-  for (const Case& c : cases) {
-    ArrayU08* file = memoryOf(c.file);
-    Mp3* reader = readerOf(file);
-    readAll(reader);
-    EXPECT_EQ(reader->hasLostAudio(), c.lost)
-        << c.name << ": " << reader->getBytesPassedOver() << " bytes passed over";
-    reader->release();
-    file->release();
-  }
+  });
 }
 
 TEST(Mp3, AResampledPartDecodesWholeWhateverItsInfoFrameAnnounces) {
@@ -1022,20 +1024,16 @@ TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScan
   const Bytes noise = randomBytes(300000, 12);
   const size_t at = damaged.size() / 20;
   std::copy(noise.begin(), noise.end(), damaged.begin() + static_cast<std::ptrdiff_t>(at));
-  ArrayU08* bytes = memoryOf(damaged);
-  CuttableInput input(in(bytes));
-  Mp3* reader = Mp3::take();
-  reader->setFileSize(bytes->getCount());
-  reader->setInputStream(&input, false);
-  const size_t pcm = readAll(reader).size();
-  EXPECT_TRUE(reader->hasLostAudio());
-  // Decoded PCM is about seven times the bytes of 192 kbps frames.
-  EXPECT_LE(pcm * 2, at * 10) << "decoding stopped where the damage became plain";
-  EXPECT_LT(input.bytesRead, at + 300000) << "reading stopped there too";
-  uint8_t block[16];
-  EXPECT_FALSE(reader->read(block, sizeof block, nullptr)) << "and does not go on";
-  reader->release();
-  bytes->release();
+  {
+    CountedReader reading(damaged);
+    const size_t pcm = readAll(reading.reader).size();
+    EXPECT_TRUE(reading.reader->hasLostAudio());
+    // Decoded PCM is about seven times the bytes of 192 kbps frames.
+    EXPECT_LE(pcm * 2, at * 10) << "decoding stopped where the damage became plain";
+    EXPECT_LT(reading.input.bytesRead, at + 300000) << "reading stopped there too";
+    uint8_t block[16];
+    EXPECT_FALSE(reading.reader->read(block, sizeof block, nullptr)) << "and does not go on";
+  }
 
   // Junk after every second frame: each pair is found again by the two-frame test and its
   // second frame loses the sync. What is scanned is read once, not a block at each loss.
@@ -1045,17 +1043,11 @@ TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScan
     lossy = join({lossy, pair, Bytes(20, 0x11)});
   }
   lossy = join({lossy, noisyMp3(3)});
-  bytes = memoryOf(lossy);
-  CuttableInput counted(in(bytes));
-  reader = Mp3::take();
-  reader->setFileSize(bytes->getCount());
-  reader->setInputStream(&counted, false);
-  readAll(reader);
-  EXPECT_FALSE(reader->hasLostAudio()) << reader->getBytesPassedOver();
-  EXPECT_GT(reader->getBytesPassedOver(), 12 * kCbrLength) << "every pair lost its sync";
-  EXPECT_LT(counted.bytesRead, 3 * lossy.size());
-  reader->release();
-  bytes->release();
+  CountedReader reading(lossy);
+  readAll(reading.reader);
+  EXPECT_FALSE(reading.reader->hasLostAudio()) << reading.reader->getBytesPassedOver();
+  EXPECT_GT(reading.reader->getBytesPassedOver(), 12 * kCbrLength) << "every pair lost its sync";
+  EXPECT_LT(reading.input.bytesRead, 3 * lossy.size());
 }
 
 TEST(Mp3, TrailingTagsAreLeftOutOfTheMeasurements) {
