@@ -101,8 +101,8 @@ bool keepInfoFramesAffordable(mpstr* mp, const unsigned char* in, size_t size) {
   const size_t head = std::min(size, sizeof mp->tail);
   std::memcpy(seam, mp->tail, static_cast<size_t>(mp->tailSize));
   std::memcpy(seam + mp->tailSize, in, head);
-  bool foreign = holdsInfoFrameOfAnotherRate(seam, mp->tailSize + head, mp->heldRate) ||
-                 holdsInfoFrameOfAnotherRate(in, size, mp->heldRate);
+  const bool foreign = holdsInfoFrameOfAnotherRate(seam, mp->tailSize + head, mp->heldRate) ||
+                       holdsInfoFrameOfAnotherRate(in, size, mp->heldRate);
   const size_t kept = std::min(mp->tailSize + size, sizeof mp->tail);
   std::memmove(mp->tail, (size >= kept ? in + size : seam + mp->tailSize + head) - kept, kept);
   mp->tailSize = static_cast<int>(kept);
