@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -50,6 +51,64 @@ void noteFormat(mpstr* mp) {
     mp->rate = rate;
     mp->channels = channels;
   }
+  // A format is told once the decoder has taken the stream's first frame.
+  mp->starting = false;
+}
+
+// The rate of the Layer III frame whose header is at `header`, when the name of its Info or Xing
+// tag would stand `distance` bytes after it (behind the side information, whose size depends on
+// the MPEG version and on mono); 0 when no such header is there.
+long infoFrameRate(const unsigned char* header, size_t distance) {
+  // By the version bits (MPEG-2.5, reserved, MPEG-2, MPEG-1) and the rate index.
+  static constexpr long kRates[4][3] = {
+      {11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+  const int version = (header[1] >> 3) & 3;
+  const int rateIndex = (header[2] >> 2) & 3;
+  const bool layer3 = ((header[1] >> 1) & 3) == 1;
+  if (header[0] != 0xFF || (header[1] & 0xE0) != 0xE0 || !layer3 || rateIndex == 3) return 0;
+  const bool mono = (header[3] >> 6) == 3;
+  const size_t sideInfo = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  return 4 + sideInfo == distance ? kRates[version][rateIndex] : 0;
+}
+
+// Whether `bytes` hold the name of an Info or Xing tag behind a Layer III header of a rate other
+// than `rate`, the header and the name both inside them.
+bool holdsInfoFrameOfAnotherRate(const unsigned char* bytes, size_t size, long rate) {
+  for (size_t at = 0; at + 4 <= size; ++at) {
+    if (std::memcmp(bytes + at, "Info", 4) != 0 && std::memcmp(bytes + at, "Xing", 4) != 0) {
+      continue;
+    }
+    for (size_t distance : {size_t{4 + 9}, size_t{4 + 17}, size_t{4 + 32}}) {
+      const long own = at >= distance ? infoFrameRate(bytes + at - distance, distance) : 0;
+      if (own != 0 && own != rate) return true;
+    }
+  }
+  return false;
+}
+
+// Gapless decoding costs libmpg123 nothing at the stream's own rate, but for a stream it
+// resamples it works out where the cuts fall frame by frame, over every frame the Info frame
+// announces: a count of two billion in a file of a few kilobytes kept it busy for 17 s. It reads
+// an Info frame only as the first frame it takes, which need not be the first fed (one it cannot
+// confirm is passed over), so while it has taken none, the bytes fed are looked through; one
+// Info frame of another rate than the one held, and the stream decodes without gapless cuts,
+// whole, as streams without an Info frame do. False when that cannot be asked of the decoder.
+bool keepInfoFramesAffordable(mpstr* mp, const unsigned char* in, size_t size) {
+  if (!mp->starting || mp->heldRate == 0 || size == 0) return true;
+  // A name and its header may begin in the bytes fed before: they are looked through joined to
+  // the first of these.
+  unsigned char seam[2 * (MP3_INFO_REACH - 1)];
+  const size_t head = std::min(size, sizeof mp->tail);
+  std::memcpy(seam, mp->tail, static_cast<size_t>(mp->tailSize));
+  std::memcpy(seam + mp->tailSize, in, head);
+  const bool foreign = holdsInfoFrameOfAnotherRate(seam, mp->tailSize + head, mp->heldRate) ||
+                       holdsInfoFrameOfAnotherRate(in, size, mp->heldRate);
+  const size_t kept = std::min(mp->tailSize + size, sizeof mp->tail);
+  std::memmove(mp->tail, (size >= kept ? in + size : seam + mp->tailSize + head) - kept, kept);
+  mp->tailSize = static_cast<int>(kept);
+  if (!foreign) return true;
+  mp->starting = false;
+  return mpg123_param(mp->decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0) == MPG123_OK;
 }
 
 }  // namespace
@@ -60,6 +119,9 @@ bool InitMP3(mpstr* mp) {
   mp->rate = 0;
   mp->channels = 0;
   mp->formatLost = false;
+  mp->heldRate = 0;
+  mp->starting = true;
+  mp->tailSize = 0;
   if (!libraryReady()) return false;
   mpg123_handle* h = mpg123_new(nullptr, nullptr);
   if (h == nullptr) return false;
@@ -78,6 +140,7 @@ int decodeMP3(mpstr* mp, const unsigned char* in, int inSize, unsigned char* out
       (inSize > 0 && in == nullptr) || outSize < kLargestSample) {
     return MP3_ERR;
   }
+  if (!keepInfoFramesAffordable(mp, in, static_cast<size_t>(inSize))) return MP3_ERR;
   size_t room = static_cast<size_t>(outSize - outSize % kLargestSample);
   size_t got = 0;
   int result = mpg123_decode(mp->decoder, inSize > 0 ? in : nullptr, static_cast<size_t>(inSize),
@@ -113,8 +176,11 @@ int decodeMP3(mpstr* mp, const unsigned char* in, int inSize, unsigned char* out
 bool ResetMP3(mpstr* mp) {
   if (mp == nullptr || mp->decoder == nullptr) return false;
   mp->formatLost = false;
+  mp->starting = true;
+  mp->tailSize = 0;
   mpg123_close(mp->decoder);
-  return mpg123_open_feed(mp->decoder) == MPG123_OK;
+  return mpg123_param(mp->decoder, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0) == MPG123_OK &&
+         mpg123_open_feed(mp->decoder) == MPG123_OK;
 }
 
 bool HoldFormatMP3(mpstr* mp, long rate, int channels) {
@@ -126,8 +192,12 @@ bool HoldFormatMP3(mpstr* mp, long rate, int channels) {
   size_t count = 0;
   mpg123_rates(&rates, &count);
   if (std::find(rates, rates + count, rate) == rates + count) return false;
-  if (mpg123_format_none(mp->decoder) != MPG123_OK) return false;
-  return mpg123_format(mp->decoder, rate, layout, MPG123_ENC_SIGNED_16) == MPG123_OK;
+  if (mpg123_format_none(mp->decoder) != MPG123_OK ||
+      mpg123_format(mp->decoder, rate, layout, MPG123_ENC_SIGNED_16) != MPG123_OK) {
+    return false;
+  }
+  mp->heldRate = rate;
+  return true;
 }
 
 void ExitMP3(mpstr* mp) {

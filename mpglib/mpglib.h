@@ -10,6 +10,10 @@ inline constexpr int MP3_ERR = -1;       // the stream is broken here; feeding m
 inline constexpr int MP3_OK = 0;         // PCM was written (done > 0); call again for more
 inline constexpr int MP3_NEED_MORE = 1;  // nothing more to decode without new input
 
+/// Bytes from a Layer III frame's header to the end of the name of its Info or Xing tag, at most
+/// (the header, the side information of MPEG-1 stereo, the name).
+inline constexpr int MP3_INFO_REACH = 4 + 32 + 4;
+
 /// One decoder. The caller owns the memory and may take it from the C allocator uninitialised:
 /// InitMP3 sets every field. One thread at a time.
 struct mpstr {
@@ -19,12 +23,19 @@ struct mpstr {
   // A frame could not be converted to the held format (HoldFormatMP3): its audio is lost. Set
   // until InitMP3 or ResetMP3.
   bool formatLost;
+  // The adapter's own: the rate held (0 while none is), whether the decoder has yet to take the
+  // stream's first frame, and the last bytes fed meanwhile, where a tag's name may begin.
+  long heldRate;
+  bool starting;
+  int tailSize;
+  unsigned char tail[MP3_INFO_REACH - 1];
 };
 
 /// Makes `mp` a decoder at the start of a stream. False (and `mp` without a decoder) when the
 /// decoder cannot be created. Gapless decoding is on: when the stream's first frame records the
 /// encoder's delay and padding (a LAME/Info tag), they are cut and that frame is not output;
-/// streams without one decode whole, frame by frame.
+/// streams without one decode whole, frame by frame. A stream resampled to a held format
+/// (HoldFormatMP3) decodes whole as well, whatever its Info frame records: see there.
 bool InitMP3(mpstr* mp);
 
 /// Feeds `inSize` bytes (none with a null `in`) and writes up to `outSize` bytes of PCM, a
@@ -45,7 +56,10 @@ bool ResetMP3(mpstr* mp);
 /// frames of another rate or channel count (streams joined) are resampled or remixed to it
 /// rather than handed out in their own format, which a caller that took the first frame's
 /// format for the whole stream would play at the wrong speed. False (nothing held) without a
-/// decoder or for a format the decoder cannot give.
+/// decoder or for a format the decoder cannot give. Hold before the stream's first bytes (or
+/// after a reset): the decoder's time then follows the bytes fed, whatever their Info frames
+/// announce, as gapless decoding is left off for a stream that may start, for the decoder, at an
+/// Info frame of another rate (see decodeMP3's implementation); its frames decode whole.
 bool HoldFormatMP3(mpstr* mp, long rate, int channels);
 
 /// Ends the decoder; `mp` may then be freed or given to InitMP3 again. Null and ended states

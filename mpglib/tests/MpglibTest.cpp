@@ -8,6 +8,7 @@
 
 #include "testlib/TempDir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,9 +65,14 @@ struct State {
   mpstr* mp;
 };
 
+// The stream fed in chunks and drained after each, in blocks; at `heldRate` Hz and
+// `heldChannels` when a rate is given, else at each frame's own format.
 Output decodeInChunks(const std::vector<uint8_t>& mp3, size_t chunk = 40960,
-                      size_t blockSize = 8192) {
+                      size_t blockSize = 8192, long heldRate = 0, int heldChannels = 2) {
   State s;
+  if (heldRate != 0) {
+    EXPECT_TRUE(HoldFormatMP3(s.mp, heldRate, heldChannels));
+  }
   Output out;
   std::vector<unsigned char> block(blockSize);
   for (size_t at = 0; at < mp3.size(); at += chunk) {
@@ -173,30 +179,72 @@ TEST_F(Decoder, OutputDoesNotDependOnChunkOrBlockSizes) {
   }
 }
 
+namespace {
+
+// `pcm` encoded with an Info frame in front that records the frames, the encoder's delay and its
+// padding, as the encoder library writes it into a finished file.
+std::vector<uint8_t> encodeWithInfoFrame(const EncoderLibrary& lib, const BE_CONFIG& config,
+                                         const std::vector<int16_t>& pcm) {
+  BE_CONFIG c = config;
+  c.writeVbrHeader = 1;
+  std::vector<uint8_t> mp3;
+  HBE_STREAM stream = 0;
+  EXPECT_EQ(encodeAll(lib, c, pcm, mp3, 4096, &stream), BE_ERR_SUCCESSFUL);
+  lumetra::testlib::TempDir folder;
+  std::filesystem::path path = folder.file("gapless.mp3");
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(mp3.data()), std::streamsize(mp3.size()));
+  EXPECT_EQ(lib.writeInfoTag(stream, path.c_str()), BE_ERR_SUCCESSFUL);
+  lib.close(stream);
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
 // Gapless decoding: a stream whose first frame records the encoder's delay and padding decodes
 // to exactly its input, and that frame is not output.
 TEST_F(Decoder, CutsTheDelayAndPaddingATagRecords) {
   const size_t inputFrames = 44100 * 2 + 123;
   std::vector<int16_t> pcm = tone({440.0, 440.0}, 44100, inputFrames);
-  BE_CONFIG c = writerConfig(44100, 44100, true, 192);
-  c.writeVbrHeader = 1;
-  std::vector<uint8_t> mp3;
-  HBE_STREAM stream = 0;
-  ASSERT_EQ(encodeAll(lib, c, pcm, mp3, 4096, &stream), BE_ERR_SUCCESSFUL);
-  lumetra::testlib::TempDir folder;
-  std::filesystem::path path = folder.file("gapless.mp3");
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(mp3.data()), std::streamsize(mp3.size()));
-  ASSERT_EQ(lib.writeInfoTag(stream, path.c_str()), BE_ERR_SUCCESSFUL);
-  lib.close(stream);
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> tagged((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+  std::vector<uint8_t> tagged =
+      encodeWithInfoFrame(lib, writerConfig(44100, 44100, true, 192), pcm);
 
   Output whole = decodeInChunks(tagged);
   EXPECT_EQ(whole.frames(), inputFrames);
   Output fine = decodeInChunks(tagged, 97, 8192);
   EXPECT_EQ(fine.pcm, whole.pcm);
+}
+
+// The decoder works out where a resampled stream's gapless cuts fall frame by frame, over every
+// frame its Info frame announces: a count of two billion in a file of a few kilobytes kept it
+// busy for 17 s. Where the format held is the stream's own, the cuts cost nothing and the Info
+// frame is kept; a stream resampled decodes whole, whatever its Info frame says.
+TEST_F(Decoder, AResampledStreamTakesNothingFromItsInfoFrame) {
+  const size_t inputFrames = 44100 + 321;
+  const std::vector<uint8_t> honest = encodeWithInfoFrame(
+      lib, writerConfig(44100, 44100, true, 192), tone({440.0, 660.0}, 44100, inputFrames));
+  std::vector<uint8_t> lying = honest;
+  const char kInfo[] = "Info";
+  const auto name = std::search(lying.begin(), lying.end(), kInfo, kInfo + 4);
+  ASSERT_NE(name, lying.end());
+  // The flags, then the frame count in big-endian order.
+  ASSERT_EQ(name[7] & 1, 1) << "the tag records its frames";
+  name[8] = 0x7F, name[9] = 0xFF, name[10] = 0xFF, name[11] = 0xFF;
+
+  EXPECT_EQ(decodeInChunks(honest, 40960, 8192, 44100, 2).frames(), inputFrames)
+      << "at its own rate the stream is cut as its Info frame says";
+  const Output resampled = decodeInChunks(honest, 40960, 8192, 16000, 2);
+  EXPECT_EQ(resampled.rate, 16000);
+  // Every frame after the Info frame, the encoder's delay and padding included.
+  const double ratio = 16000.0 / 44100.0;
+  EXPECT_GE(double(resampled.frames()), double(inputFrames + kEncoderDelay) * ratio - 1.0);
+  EXPECT_LE(double(resampled.frames()), double(inputFrames + kEncoderDelay + 2 * 1152) * ratio);
+  EXPECT_EQ(decodeInChunks(lying, 40960, 8192, 16000, 2).pcm, resampled.pcm)
+      << "the count changes nothing";
+  // Fed a byte at a time, the Info frame's name reaches the decoder in pieces.
+  EXPECT_EQ(decodeInChunks(lying, 1, 8192, 16000, 2).pcm, resampled.pcm);
 }
 
 TEST_F(Decoder, SkipsAnId3v2TagInFront) {

@@ -15,7 +15,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,11 +42,14 @@ constexpr int kTrailerBytes = 32;
 /// Bit 29 of an APE tag's flags: these 32 bytes are its header (else its footer).
 constexpr uint32_t kApeIsHeader = 0x20000000u;
 /// A Lyrics3 tag begins with its mark; version 2 ends with its size in six digits and its end
-/// mark, version 1 (at most 5,100 bytes of lyrics) with another end mark.
+/// mark ("LYRICS200"), version 1 (at most 5,100 bytes of lyrics) with another ("LYRICSEND").
 constexpr char kLyricsBegin[] = "LYRICSBEGIN";
 constexpr int64_t kLyricsBeginBytes = 11;
-constexpr int64_t kLyrics2EndBytes = 15;
-constexpr int64_t kLyrics1MostBytes = kLyricsBeginBytes + 5100 + 9;
+constexpr int64_t kLyricsMarkBytes = 9;
+constexpr int64_t kLyricsSizeDigits = 6;
+constexpr int64_t kLyrics2EndBytes = kLyricsSizeDigits + kLyricsMarkBytes;
+constexpr int64_t kLyrics2LongestBytes = 999999 + kLyrics2EndBytes;
+constexpr int64_t kLyrics1MostBytes = kLyricsBeginBytes + 5100 + kLyricsMarkBytes;
 
 /// The number that `count` decimal digits give; -1 when one of them is not a digit.
 int64_t decimal(const uint8_t* digits, int count) {
@@ -103,13 +105,12 @@ void Mp3::reset() {
   m_dataEnd = 0;
   m_inputEnd = std::numeric_limits<int64_t>::max();
   m_bytesPassedOver = 0;
+  m_bytesAfterCount = 0;
   m_framesWalked = 0;
   m_framesAnnounced = -1;
   m_walkFrame.reset();
   m_nextFrame.reset();
-  m_peekBuffer.clear();
-  m_peekStart = 0;
-  m_peekAtEnd = false;
+  forgetReadAhead();
   m_encoderRefused = false;
   m_blockRate = 0;
   m_blockStereo = true;
@@ -194,9 +195,7 @@ void Mp3::setInputStream(io::IInputStream* stream, bool owned) {
   m_headerRead = false;
   // Nothing of an earlier input may reach this one's PCM.
   m_pcmBuffer.clear();
-  m_peekBuffer.setCount(0);
-  m_peekStart = 0;
-  m_peekAtEnd = false;
+  forgetReadAhead();
   if (m_decoder != nullptr) {
     ResetMP3(m_decoder);
   }
@@ -207,6 +206,7 @@ void Mp3::setInputStream(io::IInputStream* stream, bool owned) {
     holdFormat();
   }
   m_bytesPassedOver = 0;
+  m_bytesAfterCount = 0;
   m_framesWalked = 0;
   m_framesAnnounced = -1;
 }
@@ -310,31 +310,75 @@ int64_t Mp3::tagLengthAt(int64_t position) {
 }
 
 int64_t Mp3::lyrics3LengthAt(int64_t position) {
-  // Version 2: fields of a three-letter name and a five-digit size, up to the tag's own size,
-  // which counts from the tag's start to it, and the end mark. Each turn moves on by at least
-  // eight bytes, and no tag is longer than its six digits tell.
-  constexpr int64_t kLongest = 999999 + kLyrics2EndBytes;
-  for (int64_t at = position + kLyricsBeginBytes; at - position <= kLongest;) {
-    uint32_t got = 0;
-    const uint8_t* field = peek(at, kLyrics2EndBytes, &got);
-    if (got < kLyrics2EndBytes) {
-      break;
-    }
-    if (decimal(field, 6) == at - position && std::memcmp(field + 6, "LYRICS200", 9) == 0) {
-      return at - position + kLyrics2EndBytes;
-    }
-    const int64_t size = decimal(field + 3, 5);
-    if (size < 0 || !std::isupper(field[0]) || !std::isupper(field[1]) || !std::isupper(field[2])) {
-      break;
-    }
-    at += 8 + size;
+  // What can only belong to tags that begin before the walk is dropped. A walk that lost its
+  // sync steps back by less than a frame, so a read-ahead block's worth stays.
+  const int64_t behind = position - kPeekBlock;
+  m_lyrics2Starts.erase(m_lyrics2Starts.begin(), m_lyrics2Starts.lower_bound(behind));
+  while (!m_lyrics1Ends.empty() && m_lyrics1Ends.front() < behind) {
+    m_lyrics1Ends.pop_front();
   }
-  // Version 1: the lyrics and the end mark.
+  m_lyricsScanned = std::max({m_lyricsScanned, behind, int64_t{0}});
+  // Version 2: the tag whose end mark's size points back here, found as soon as the scan
+  // reaches it, else in as far as the longest tag reaches.
+  const int64_t reach = std::min(m_dataEnd, position + kLyrics2LongestBytes);
+  auto tag = m_lyrics2Starts.find(position);
+  while (tag == m_lyrics2Starts.end() && scanLyricsMarks(reach)) {
+    tag = m_lyrics2Starts.find(position);
+  }
+  if (tag != m_lyrics2Starts.end()) {
+    return tag->second;
+  }
+  // Version 1: the lyrics up to the first end mark after them, which the scan has passed.
+  const auto end =
+      std::lower_bound(m_lyrics1Ends.begin(), m_lyrics1Ends.end(), position + kLyricsBeginBytes);
+  const int64_t length = end != m_lyrics1Ends.end() ? *end + kLyricsMarkBytes - position : 0;
+  return length <= kLyrics1MostBytes ? length : 0;
+}
+
+bool Mp3::scanLyricsMarks(int64_t reach) {
+  // The positions a mark may begin at, a read-ahead block of them at a time, read with the six
+  // digits before them and the mark's nine bytes after them.
+  const int64_t last = reach - kLyricsMarkBytes;
+  if (m_lyricsScanned > last) {
+    return false;
+  }
+  const int64_t from = std::max<int64_t>(m_lyricsScanned - kLyricsSizeDigits, 0);
+  const int64_t size = std::min<int64_t>(kPeekBlock, reach - from);
   uint32_t got = 0;
-  const uint8_t* tag = peek(position, kLyrics1MostBytes, &got);
-  constexpr char kEnd[] = "LYRICSEND";
-  const uint8_t* end = std::search(tag + kLyricsBeginBytes, tag + got, kEnd, kEnd + 9);
-  return end != tag + got ? end + 9 - tag : 0;
+  const uint8_t* bytes = peek(&m_lyricsAhead, from, static_cast<uint32_t>(size), &got);
+  // The first position whose mark would not fit in what was read.
+  const int64_t next = from + got - kLyricsMarkBytes + 1;
+  if (next <= m_lyricsScanned) {
+    // The input ends before the audio data does.
+    m_lyricsScanned = last + 1;
+    return false;
+  }
+  constexpr char kLyrics[] = "LYRICS";
+  const uint8_t* stop = bytes + (next - from) + 5;
+  for (const uint8_t* at = bytes + (m_lyricsScanned - from);
+       (at = std::search(at, stop, kLyrics, kLyrics + 6)) != stop; ++at) {
+    const int64_t mark = from + (at - bytes);
+    if (std::memcmp(at + 6, "200", 3) == 0 && mark - kLyricsSizeDigits >= from) {
+      // Version 2 ends with its size in six digits, which counts from its "LYRICSBEGIN" up to
+      // them; the first mark found for a start is the shortest tag.
+      const int64_t digits = decimal(at - kLyricsSizeDigits, kLyricsSizeDigits);
+      if (digits >= kLyricsBeginBytes) {
+        m_lyrics2Starts.emplace(mark - kLyricsSizeDigits - digits, digits + kLyrics2EndBytes);
+      }
+    } else if (std::memcmp(at + 6, "END", 3) == 0) {
+      m_lyrics1Ends.push_back(mark);
+    }
+  }
+  m_lyricsScanned = next;
+  return true;
+}
+
+void Mp3::forgetReadAhead() {
+  m_walkAhead.forget();
+  m_lyricsAhead.forget();
+  m_lyrics2Starts.clear();
+  m_lyrics1Ends.clear();
+  m_lyricsScanned = 0;
 }
 
 int64_t Mp3::leaveOutTrailingTags() {
@@ -431,32 +475,38 @@ bool Mp3::decodeInto(const uint8_t* input, uint32_t size, uint8_t* out, uint32_t
   return true;
 }
 
-const uint8_t* Mp3::peek(int64_t position, uint32_t size, uint32_t* got) {
-  const int64_t held = m_peekStart + m_peekBuffer.getCount();
-  const bool inside = position >= m_peekStart && position <= held;
-  if (!inside || (position + size > held && !m_peekAtEnd)) {
-    m_peekBuffer.setCapacity(kPeekBlock);
-    m_peekBuffer.setCount(0);
-    m_peekStart = position;
-    m_peekAtEnd = false;
+void Mp3::ReadAhead::forget() {
+  bytes.setCount(0);
+  start = 0;
+  atEnd = false;
+}
+
+const uint8_t* Mp3::peek(ReadAhead* ahead, int64_t position, uint32_t size, uint32_t* got) {
+  const int64_t held = ahead->start + ahead->bytes.getCount();
+  const bool inside = position >= ahead->start && position <= held;
+  if (!inside || (position + size > held && !ahead->atEnd)) {
+    ahead->bytes.setCapacity(kPeekBlock);
+    ahead->bytes.setCount(0);
+    ahead->start = position;
+    ahead->atEnd = false;
     uint32_t count = 0;
     if (m_input->getPosition() == position || m_input->seek(position)) {
       while (count < kPeekBlock) {
         uint32_t n = 0;
-        if (!m_input->read(m_peekBuffer.getItems() + count, kPeekBlock - count, &n) || n == 0) {
-          m_peekAtEnd = true;
+        if (!m_input->read(ahead->bytes.getItems() + count, kPeekBlock - count, &n) || n == 0) {
+          ahead->atEnd = true;
           break;
         }
         count += n;
       }
     } else {
-      m_peekAtEnd = true;
+      ahead->atEnd = true;
     }
-    m_peekBuffer.setCount(count);
+    ahead->bytes.setCount(count);
   }
-  const int64_t there = m_peekStart + m_peekBuffer.getCount() - position;
+  const int64_t there = ahead->start + ahead->bytes.getCount() - position;
   *got = static_cast<uint32_t>(std::clamp<int64_t>(there, 0, size));
-  return m_peekBuffer.getItems() + (position - m_peekStart);
+  return ahead->bytes.getItems() + (position - ahead->start);
 }
 
 uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
@@ -497,6 +547,7 @@ uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
       continue;
     }
     const uint8_t* bytes = peek(m_walkPosition, length, &got);
+    countFrame(bytes, got);
     std::memcpy(buffer + filled, bytes, got);
     filled += got;
     m_walkPosition += got;
@@ -505,15 +556,26 @@ uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
       passOverRest();
       break;
     }
-    // A Xing or Info frame holds no audio; the frames it announces follow it.
-    const int64_t announced = m_walkFrame.getTaggedFrameCount(bytes, length);
-    if (announced < 0) {
-      ++m_framesWalked;
-    } else if (announced > 0) {
-      m_framesAnnounced = m_framesWalked + announced;
-    }
   }
   return filled;
+}
+
+void Mp3::countFrame(const uint8_t* bytes, uint32_t length) {
+  // A frame after those announced: the stream goes on (another joined to a whole file, or one
+  // whose Info frame counts fewer frames than it holds), and what was passed over before the
+  // frame was a gap in it, not something after its end.
+  if (!isCounting()) {
+    m_bytesPassedOver += m_bytesAfterCount;
+    m_bytesAfterCount = 0;
+    m_framesAnnounced = -1;
+  }
+  // A Xing or Info frame holds no audio; the frames it announces follow it.
+  const int64_t announced = m_walkFrame.getTaggedFrameCount(bytes, length);
+  if (announced < 0) {
+    ++m_framesWalked;
+  } else if (announced > 0) {
+    m_framesAnnounced = m_framesWalked + announced;
+  }
 }
 
 bool Mp3::isFollowed(const FrameHeader& header, uint32_t length) {
@@ -570,9 +632,7 @@ bool Mp3::isLostAfter(int64_t passedOver) const {
 }
 
 void Mp3::countPassedOver(int64_t bytes) {
-  if (isCounting()) {
-    m_bytesPassedOver += bytes;
-  }
+  (isCounting() ? m_bytesPassedOver : m_bytesAfterCount) += bytes;
 }
 
 void Mp3::passOverRest() {
@@ -688,10 +748,10 @@ void Mp3::seekPercent(float percent, int64_t* pcmPosition) {
                        FrameHeader::findFirstFrame(m_input, next, m_inputEnd);
     m_walkPosition = found ? next->getPosition() : target;
     m_bytesPassedOver = 0;
+    m_bytesAfterCount = 0;
     m_framesWalked = frame;
     m_input->seek(m_walkPosition);
-    m_peekBuffer.setCount(0);
-    m_peekAtEnd = false;
+    forgetReadAhead();
     if (next != nullptr) {
       next->release();
     }

@@ -10,6 +10,8 @@
 #include "core/thread/ObjLocker.h"
 
 #include <cstdint>
+#include <deque>
+#include <map>
 
 struct mpstr;
 
@@ -43,10 +45,11 @@ namespace s::sound::mp3::win {
 /// the file, so damaged or foreign bytes in the middle never reach the decoder as false frames.
 /// ID3v2, APE, Lyrics3 and ID3v1 tags between frames (files joined, a tag appended) are passed
 /// over by their sizes, and the data, measurements included, ends before a trailing APE or
-/// Lyrics3 tag: tags are neither audio nor damage. The bytes the walk passes over are counted,
-/// up to the last of the frames that a Xing or Info frame announces (what follows a whole file
-/// is not its damage); a file that loses more than real files do is damaged (`hasLostAudio`),
-/// and `read` ends as soon as it is.
+/// Lyrics3 tag: tags are neither audio nor damage. The bytes the walk passes over are counted;
+/// those after the last of the frames that a Xing or Info frame announces count only once a
+/// frame follows them, where counting starts again (what follows a whole file is not its damage,
+/// but a stream that goes on after it is audio like any other); a file that loses more than real
+/// files do is damaged (`hasLostAudio`), and `read` ends as soon as it is.
 ///
 /// Writing: a reset writer makes MPEG-1 Layer III, 192 kbps, 44,100 Hz joint stereo; the format
 /// setters change bitrate, rate and channels. The first block opens the encoder with the block's
@@ -144,7 +147,8 @@ class Mp3 final : public IMp3 {
   bool isFreeFormat() const { return m_freeFormat; }
   /// Reader: the bytes of audio data that `read` has passed over as not audio since the input
   /// was attached or moved (where the sync was lost, and the rest after the last frame); tags,
-  /// and what follows the frames that a Xing or Info frame announces, are not counted.
+  /// and what follows the frames that a Xing or Info frame announces with no frame after it, are
+  /// not counted.
   int64_t getBytesPassedOver() const { return m_bytesPassedOver; }
   /// Reader: the first frame; writer: the output format.
   const FrameHeader& getHeader() const { return m_header; }
@@ -167,9 +171,23 @@ class Mp3 final : public IMp3 {
   /// Copies whole frames from the walk position into `buffer` (up to `capacity` bytes) and
   /// answers the bytes copied; 0 at the end of the audio data.
   uint32_t walkFrames(uint8_t* buffer, uint32_t capacity);
-  /// The input's bytes from `position`: `*got` receives how many of the `size` asked for are
-  /// there (fewer only at the end of the input). Reads the input in blocks of kPeekBlock.
-  const uint8_t* peek(int64_t position, uint32_t size, uint32_t* got);
+  /// Input bytes read ahead from input position `start`, and whether the input ended behind
+  /// them.
+  struct ReadAhead {
+    col::_array::ArrayU08 bytes;
+    int64_t start = 0;
+    bool atEnd = false;
+    /// Holds nothing; the memory stays for the next file.
+    void forget();
+  };
+  /// The input's bytes from `position`, through `ahead`: `*got` receives how many of the `size`
+  /// asked for are there (fewer only at the end of the input). Reads the input in blocks of
+  /// kPeekBlock.
+  const uint8_t* peek(ReadAhead* ahead, int64_t position, uint32_t size, uint32_t* got);
+  /// The same through the walk's read-ahead.
+  const uint8_t* peek(int64_t position, uint32_t size, uint32_t* got) {
+    return peek(&m_walkAhead, position, size, got);
+  }
   /// Whether a stream of frames starts at `position` (FrameHeader::startsStream, the audio
   /// data ending where it ends); `header` receives the first.
   bool startsStreamAt(int64_t position, FrameHeader* header);
@@ -180,8 +198,13 @@ class Mp3 final : public IMp3 {
   /// inside the audio data; 0 when none does.
   int64_t tagLengthAt(int64_t position);
   /// Bytes of the Lyrics3 tag (version 2 or 1) whose mark stands at `position`; 0 when its end
-  /// is not found.
+  /// is not found. Looks the end marks up in what scanLyricsMarks found.
   int64_t lyrics3LengthAt(int64_t position);
+  /// Scans the next stretch of the input, no further than where a tag ending at `reach` would
+  /// end, for Lyrics3 end marks; false when there is nothing more to scan.
+  bool scanLyricsMarks(int64_t reach);
+  /// Forgets the bytes read ahead and the Lyrics3 end marks found: the walk moves.
+  void forgetReadAhead();
   /// Moves the walk position to the next frame after it that the next frame confirms, or to
   /// where the bytes scanned make the file damaged; false when neither comes before the end of
   /// the audio data. Reads only the bytes it scans.
@@ -193,11 +216,14 @@ class Mp3 final : public IMp3 {
   void loseSync();
   /// Passes over what is left of the audio data, counting it.
   void passOverRest();
-  /// Bytes passed over count as not audio until the frames that a Xing or Info frame
+  /// Bytes passed over count as not audio at once until the frames that a Xing or Info frame
   /// announced have all been walked.
   bool isCounting() const { return m_framesAnnounced < 0 || m_framesWalked < m_framesAnnounced; }
-  /// Counts `bytes` passed over as not audio while that holds.
+  /// Counts `bytes` passed over as not audio while that holds, and keeps them aside after it.
   void countPassedOver(int64_t bytes);
+  /// A frame is walked: past the frames announced, the bytes kept aside count after all, and so
+  /// does what follows, unless the frame is a Xing or Info frame that announces frames again.
+  void countFrame(const uint8_t* bytes, uint32_t length);
   /// Moves the end of the audio data before the APE and Lyrics3 tags that end it; answers the
   /// bytes it left out.
   int64_t leaveOutTrailingTags();
@@ -236,8 +262,10 @@ class Mp3 final : public IMp3 {
   /// Reader: where the input ends (s::sound::findInputEnd); nothing at or after it is read.
   int64_t m_inputEnd = INT64_MAX;
   /// Reader: the bytes of audio data the walk has passed over as not audio since the input was
-  /// attached or moved (see getBytesPassedOver).
+  /// attached or moved (see getBytesPassedOver), and those passed over since the frames that a
+  /// Xing or Info frame announced, which count only once a frame follows them.
   int64_t m_bytesPassedOver = 0;
+  int64_t m_bytesAfterCount = 0;
   /// Reader: the audio frames walked since the input was attached (after a seek, from the frame
   /// sought), and the count after which every frame that a Xing or Info frame announced has been
   /// walked, -1 while none announced any.
@@ -246,11 +274,17 @@ class Mp3 final : public IMp3 {
   /// Reader: the header being walked over, and the one after it.
   FrameHeader m_walkFrame;
   FrameHeader m_nextFrame;
-  /// Reader: input bytes read ahead for the walk, from input position m_peekStart; whether
-  /// the input ended behind them.
-  col::_array::ArrayU08 m_peekBuffer;
-  int64_t m_peekStart = 0;
-  bool m_peekAtEnd = false;
+  /// Reader: input bytes read ahead for the walk.
+  ReadAhead m_walkAhead;
+  /// Reader: the Lyrics3 end marks that one scan, ahead of the walk and as far as a tag's mark
+  /// asks, has found: the tags of version 2 by where their sizes say they begin, with their
+  /// lengths, and the positions of the end marks of version 1, in order. Every position before
+  /// m_lyricsScanned has been looked at, through its own read-ahead, so that the walk's stays.
+  /// A file costs one scan, however many marks it holds.
+  std::map<int64_t, int64_t> m_lyrics2Starts;
+  std::deque<int64_t> m_lyrics1Ends;
+  int64_t m_lyricsScanned = 0;
+  ReadAhead m_lyricsAhead;
   /// Writer: the encoder refused to start; the file stays unwritten.
   bool m_encoderRefused = false;
   /// Writer: the format of the first block, which every block must share.

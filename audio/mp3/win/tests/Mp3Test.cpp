@@ -721,6 +721,23 @@ class CuttableInput final : public s::io::IInputStream {
   s::io::IInputStream* m_file;
 };
 
+// A reader of `bytes` in memory, with the size known, through an input that counts the bytes read.
+struct CountedReader {
+  explicit CountedReader(const Bytes& bytes) : file(memoryOf(bytes)), input(in(file)) {
+    reader->setFileSize(file->getCount());
+    reader->setInputStream(&input, false);
+  }
+  ~CountedReader() {
+    reader->release();
+    file->release();
+  }
+  CountedReader(const CountedReader&) = delete;
+  CountedReader& operator=(const CountedReader&) = delete;
+  ArrayU08* file;
+  CuttableInput input;
+  Mp3* reader = Mp3::take();
+};
+
 Bytes randomBytes(size_t count, uint32_t seed) {
   std::mt19937 random(seed);
   Bytes bytes(count);
@@ -735,6 +752,25 @@ Bytes noisyMp3(size_t seconds) {
   const std::vector<int16_t> noise = lumetra::testlib::makeNoise(9, 0.2, frames, 2);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(pcm[i] + noise[i]);
   return encode(pcm);
+}
+
+// A file, and whether a reader that has read it whole finds it has lost audio.
+struct LossCase {
+  const char* name;
+  Bytes file;
+  bool lost;
+};
+
+void expectVerdicts(const std::vector<LossCase>& cases) {
+  for (const LossCase& c : cases) {
+    ArrayU08* file = memoryOf(c.file);
+    Mp3* reader = readerOf(file);
+    readAll(reader);
+    EXPECT_EQ(reader->hasLostAudio(), c.lost) << c.name << ": " << reader->getBytesPassedOver()
+                                              << " of " << c.file.size() << " bytes passed over";
+    reader->release();
+    file->release();
+  }
 }
 
 }  // namespace
@@ -809,12 +845,7 @@ TEST(Mp3, AFileThatLosesMoreThanWholeFilesDoHasLostAudio) {
   };
   const size_t tenth = long30.size() / 10;
   const size_t third = short3.size() / 3;
-  struct Case {
-    const char* name;
-    Bytes file;
-    bool lost;
-  };
-  const Case cases[] = {
+  expectVerdicts({
       {"whole", long30, false},
       {"random bytes from 3 s on", overwrite(long30, tenth, randomBytes(long30.size(), 1)), true},
       {"zeros from 3 s on", overwrite(long30, tenth, Bytes(long30.size(), 0)), true},
@@ -832,16 +863,7 @@ TEST(Mp3, AFileThatLosesMoreThanWholeFilesDoHasLostAudio) {
        overwrite(short3, third, randomBytes(short3.size(), 7)), true},
       {"a short file with 5,000 bytes of junk after it", join({short3, randomBytes(5000, 8)}),
        false},
-  };
-  for (const Case& c : cases) {
-    ArrayU08* file = memoryOf(c.file);
-    Mp3* reader = readerOf(file);
-    readAll(reader);
-    EXPECT_EQ(reader->hasLostAudio(), c.lost) << c.name << ": " << reader->getBytesPassedOver()
-                                              << " of " << c.file.size() << " bytes passed over";
-    reader->release();
-    file->release();
-  }
+  });
 }
 
 TEST(Mp3, TagsBetweenJoinedFilesAreNoDamage) {
@@ -872,6 +894,26 @@ TEST(Mp3, TagsBetweenJoinedFilesAreNoDamage) {
     reader->release();
     file->release();
   }
+}
+
+TEST(Mp3, MarksOfLyrics3TagsCostAReadOfTheFileHoweverManyItHolds) {
+  // Lyrics3 tags of the first version between pairs of frames, each beginning with bytes that
+  // read as a field of the second version, whose size leads to the same field of the next tag:
+  // a search for a second-version tag from a mark follows them through every tag after it. Each
+  // tag is whole as the first version, and no damage.
+  const std::string tag = "LYRICSBEGINAAA00854LYRICSEND";
+  const Bytes unit = join({frames(kCbr, kCbrLength, 2), Bytes(tag.begin(), tag.end())});
+  ASSERT_EQ(unit.size(), 854u + 8u);
+  Bytes lyrical;
+  for (int i = 0; i < 1000; ++i) lyrical.insert(lyrical.end(), unit.begin(), unit.end());
+  lyrical = join({lyrical, frames(kCbr, kCbrLength, 2)});
+  CountedReader reading(lyrical);
+  const size_t pcm = readAll(reading.reader).size();
+  EXPECT_EQ(reading.reader->getBytesPassedOver(), 0);
+  EXPECT_FALSE(reading.reader->hasLostAudio());
+  EXPECT_EQ(pcm, 2002u * 1152 * 2) << "every frame decodes";
+  // The walk reads the file once, the search for the tags' ends once more.
+  EXPECT_LT(reading.input.bytesRead, 3 * lyrical.size());
 }
 
 namespace {
@@ -922,6 +964,58 @@ TEST(Mp3, AFileWhoseFramesReachTheCountItsInfoFrameGivesIsWhole) {
   }
 }
 
+TEST(Mp3, TheCountAnInfoFrameGivesExemptsOnlyBytesThatNoFrameFollows) {
+  // A whole file with its Info frame, and a longer one after it without an Info frame, damaged in
+  // its middle: the damage counts as it does in the second file alone. So does the damage of a
+  // file whose Info frame counts fewer frames than it holds. A later part's own Info frame gives
+  // the count again, and what follows its frames costs nothing.
+  const Bytes first = noisyMp3(3);
+  const Bytes whole = withInfoFrame(first, static_cast<uint32_t>(walk(first, [](auto&) {})));
+  const Bytes second = noisyMp3(12);
+  Bytes damaged = second;
+  const Bytes noise = randomBytes(100000, 13);
+  std::copy(noise.begin(), noise.end(),
+            damaged.begin() + static_cast<std::ptrdiff_t>(second.size() / 3));
+  const uint32_t secondFrames = static_cast<uint32_t>(walk(second, [](auto&) {}));
+  expectVerdicts({
+      {"the damaged file alone", damaged, true},
+      {"a whole file, then the damaged one", join({whole, damaged}), true},
+      {"a whole file, junk, then the damaged one", join({whole, randomBytes(300, 14), damaged}),
+       true},
+      {"an Info frame that counts a fifth of the frames", withInfoFrame(damaged, secondFrames / 5),
+       true},
+      {"a whole file, then the whole one", join({whole, second}), false},
+      {"two whole files with Info frames, 70 KiB of zeros after them",
+       join({whole, withInfoFrame(second, secondFrames), Bytes(70 * 1024, 0)}), false},
+  });
+}
+
+TEST(Mp3, AResampledPartDecodesWholeWhateverItsInfoFrameAnnounces) {
+  // Two frames at 32 kHz, cut off by a few zeros, hold the format; the decoder passes them over
+  // and takes the Info frame of the 44.1 kHz part after them as the stream's start, which it
+  // resamples. Its count of two billion frames once kept the decoder busy for 17 s; it now
+  // decodes as the part without its Info frame does.
+  const Bytes start = encodeWith(makeTone(660.0, 0.25, 32000, 32000, 2), 32000, true,
+                                 [](Mp3* writer) { writer->setSampleRate(32000); });
+  std::vector<size_t> ends;
+  walk(start, [&](const FrameHeader& h) { ends.push_back(h.getPosition() + h.getFrameLength()); });
+  ASSERT_GT(ends.size(), 8u);
+  const Bytes twoFrames(start.begin() + static_cast<std::ptrdiff_t>(ends[4]),
+                        start.begin() + static_cast<std::ptrdiff_t>(ends[6]));
+  const Bytes part = encode(makeTone(440.0, 0.25, 44100, 88200, 2));
+  const Bytes lying = join({twoFrames, Bytes(20, 0), withInfoFrame(part, 0x7FFFFFFF)});
+  const Bytes plain = join({twoFrames, Bytes(20, 0), part});
+  ArrayU08* file = memoryOf(lying);
+  Mp3* reader = readerOf(file);
+  const std::vector<int16_t> pcm = readAll(reader);
+  EXPECT_EQ(reader->getPcmSampleRate(), 32000);
+  EXPECT_FALSE(reader->hasLostAudio()) << reader->getBytesPassedOver() << " passed over";
+  reader->release();
+  file->release();
+  EXPECT_EQ(pcm, decode(plain));
+  EXPECT_GT(pcm.size() / 2, 64000u * 98 / 100) << "the whole part, at 32 kHz";
+}
+
 TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScans) {
   // Ten minutes would take long to encode; 30 s of 192 kbps with 300 KB of random bytes at
   // 5 % is refused as soon as 64 KiB of them are passed over.
@@ -930,20 +1024,16 @@ TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScan
   const Bytes noise = randomBytes(300000, 12);
   const size_t at = damaged.size() / 20;
   std::copy(noise.begin(), noise.end(), damaged.begin() + static_cast<std::ptrdiff_t>(at));
-  ArrayU08* bytes = memoryOf(damaged);
-  CuttableInput input(in(bytes));
-  Mp3* reader = Mp3::take();
-  reader->setFileSize(bytes->getCount());
-  reader->setInputStream(&input, false);
-  const size_t pcm = readAll(reader).size();
-  EXPECT_TRUE(reader->hasLostAudio());
-  // Decoded PCM is about seven times the bytes of 192 kbps frames.
-  EXPECT_LE(pcm * 2, at * 10) << "decoding stopped where the damage became plain";
-  EXPECT_LT(input.bytesRead, at + 300000) << "reading stopped there too";
-  uint8_t block[16];
-  EXPECT_FALSE(reader->read(block, sizeof block, nullptr)) << "and does not go on";
-  reader->release();
-  bytes->release();
+  {
+    CountedReader reading(damaged);
+    const size_t pcm = readAll(reading.reader).size();
+    EXPECT_TRUE(reading.reader->hasLostAudio());
+    // Decoded PCM is about seven times the bytes of 192 kbps frames.
+    EXPECT_LE(pcm * 2, at * 10) << "decoding stopped where the damage became plain";
+    EXPECT_LT(reading.input.bytesRead, at + 300000) << "reading stopped there too";
+    uint8_t block[16];
+    EXPECT_FALSE(reading.reader->read(block, sizeof block, nullptr)) << "and does not go on";
+  }
 
   // Junk after every second frame: each pair is found again by the two-frame test and its
   // second frame loses the sync. What is scanned is read once, not a block at each loss.
@@ -953,17 +1043,11 @@ TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScan
     lossy = join({lossy, pair, Bytes(20, 0x11)});
   }
   lossy = join({lossy, noisyMp3(3)});
-  bytes = memoryOf(lossy);
-  CuttableInput counted(in(bytes));
-  reader = Mp3::take();
-  reader->setFileSize(bytes->getCount());
-  reader->setInputStream(&counted, false);
-  readAll(reader);
-  EXPECT_FALSE(reader->hasLostAudio()) << reader->getBytesPassedOver();
-  EXPECT_GT(reader->getBytesPassedOver(), 12 * kCbrLength) << "every pair lost its sync";
-  EXPECT_LT(counted.bytesRead, 3 * lossy.size());
-  reader->release();
-  bytes->release();
+  CountedReader reading(lossy);
+  readAll(reading.reader);
+  EXPECT_FALSE(reading.reader->hasLostAudio()) << reading.reader->getBytesPassedOver();
+  EXPECT_GT(reading.reader->getBytesPassedOver(), 12 * kCbrLength) << "every pair lost its sync";
+  EXPECT_LT(reading.input.bytesRead, 3 * lossy.size());
 }
 
 TEST(Mp3, TrailingTagsAreLeftOutOfTheMeasurements) {
