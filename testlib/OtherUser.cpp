@@ -29,13 +29,13 @@ std::vector<std::string> squatterAsOtherUser(const std::vector<std::string>& arg
   return asOtherUser(argv);
 }
 
-bool squatterSaid(ChildProcess& squatter, const std::string& what, std::string* said) {
+bool squatterSaid(ChildProcess& squatter, const std::string& what, std::string* said, int seconds) {
   waitUntil(
       [&] {
         *said += squatter.readOutput();
         return said->find(what) != std::string::npos || !squatter.running();
       },
-      std::chrono::seconds(30));
+      std::chrono::seconds(seconds));
   return said->find(what) != std::string::npos;
 }
 

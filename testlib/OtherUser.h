@@ -24,8 +24,9 @@ std::vector<std::string> asOtherUser(const std::vector<std::string>& argv);
 /// The squatter (testlib/squatter/Squatter.cpp) run as the other user with `arguments`, as argv.
 std::vector<std::string> squatterAsOtherUser(const std::vector<std::string>& arguments);
 
-/// Waits at most 30 s until the squatter `squatter` (started with its output captured) has said
-/// `what` since it started, or has ended; whether it said it. What it said goes to `said`.
-bool squatterSaid(ChildProcess& squatter, const std::string& what, std::string* said);
+/// Waits at most `seconds` until the squatter `squatter` (started with its output captured) has
+/// said `what` since it started, or has ended; whether it said it. What it said goes to `said`.
+bool squatterSaid(ChildProcess& squatter, const std::string& what, std::string* said,
+                  int seconds = 30);
 
 }  // namespace lumetra::testlib

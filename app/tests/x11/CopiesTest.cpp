@@ -396,15 +396,17 @@ TEST_F(Copies, WithoutAnyFolderNoOtherUserDelaysAStartOrLetsTwoCopiesRun) {
                         {}, true);
   std::string said;
   ASSERT_TRUE(lumetra::testlib::squatterSaid(squatter, "ready", &said)) << said;
-  {
-    // A first start shows the other user the names of its claim.
+  // A start shows the other user the names of its claim, for the moment it holds the claim: on
+  // a loaded machine the other user's look at the system's list may miss that moment, and the
+  // program is started again until the other user has taken names of the claim.
+  bool taken = false;
+  for (int attempt = 0; attempt < 8 && !taken; ++attempt) {
     ChildProcess first = start(environment);
-    ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
-        << "the first start shows no window";
-    EXPECT_TRUE(lumetra::testlib::squatterSaid(squatter, ".owner\n", &said))
-        << "the other user took no name of the claim: " << said;
+    ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s)) << "the start shows no window";
+    taken = lumetra::testlib::squatterSaid(squatter, ".owner\n", &said, 2);
     closeAndWait(first, windows().front());
   }
+  ASSERT_TRUE(taken) << "the other user took no name of the claim: " << said;
   expectOneCopy(environment, "find each other without a folder");
   for (int count : {4, 8}) expectOneOfManyAtOnce(environment, count);
 }
