@@ -54,6 +54,13 @@ int bindTo(const std::string& name, bool listens) {
   return fd;
 }
 
+// Whether a whole message begins at `header` within the `left` bytes received: NLMSG_OK, whose
+// comparison of the message's unsigned length with a signed count the compilers warn about.
+bool wholeMessage(const nlmsghdr* header, int left) {
+  return left >= static_cast<int>(sizeof(nlmsghdr)) && header->nlmsg_len >= sizeof(nlmsghdr) &&
+         header->nlmsg_len <= static_cast<unsigned>(left);
+}
+
 // One answer of the system's socket list: the bound abstract name (without its leading NUL) and
 // the socket's user, each in an attribute after the message.
 void readDiagMessage(const nlmsghdr* header, const std::string& prefix, std::vector<BoundName>* names) {
@@ -159,7 +166,7 @@ bool boundNames(const std::string& prefix, std::vector<BoundName>* names) {
       return false;
     }
     int left = static_cast<int>(got);
-    for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, left);
+    for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); wholeMessage(header, left);
          header = NLMSG_NEXT(header, left)) {
       if (header->nlmsg_type == NLMSG_DONE) {
         close(fd);
