@@ -12,6 +12,9 @@ namespace {
 // Bytes of one sample over all channels at most (16-bit stereo): PCM is handed out in whole
 // samples, so an odd block size is rounded down to this.
 constexpr int kLargestSample = 4;
+// The flags of a decoder started again in the middle of a stream (RestartMP3): an Info frame there
+// is a frame like any other, and the whole frames fed need no confirming.
+constexpr long kMidStream = MPG123_IGNORE_INFOFRAME | MPG123_NO_READAHEAD;
 // Calls that may answer success with no PCM (a frame cut whole by gapless decoding, a new
 // format) before the decoder has either PCM or a need for input; far more than ever happen.
 constexpr int kEmptyTurns = 64;
@@ -111,6 +114,16 @@ bool keepInfoFramesAffordable(mpstr* mp, const unsigned char* in, size_t size) {
   return mpg123_param(mp->decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0) == MPG123_OK;
 }
 
+// Opens the decoder's stream again, all input and PCM forgotten, with the flags `removed` off and
+// `added` on.
+bool reopen(mpstr* mp, long removed, long added) {
+  mp->tailSize = 0;
+  mpg123_close(mp->decoder);
+  return mpg123_param(mp->decoder, MPG123_REMOVE_FLAGS, removed, 0) == MPG123_OK &&
+         mpg123_param(mp->decoder, MPG123_ADD_FLAGS, added, 0) == MPG123_OK &&
+         mpg123_open_feed(mp->decoder) == MPG123_OK;
+}
+
 }  // namespace
 
 bool InitMP3(mpstr* mp) {
@@ -177,10 +190,19 @@ bool ResetMP3(mpstr* mp) {
   if (mp == nullptr || mp->decoder == nullptr) return false;
   mp->formatLost = false;
   mp->starting = true;
-  mp->tailSize = 0;
-  mpg123_close(mp->decoder);
-  return mpg123_param(mp->decoder, MPG123_ADD_FLAGS, MPG123_GAPLESS, 0) == MPG123_OK &&
-         mpg123_open_feed(mp->decoder) == MPG123_OK;
+  return reopen(mp, kMidStream, MPG123_GAPLESS);
+}
+
+bool RestartMP3(mpstr* mp) {
+  if (mp == nullptr || mp->decoder == nullptr) return false;
+  // No Info frame is read, so there is none to look for.
+  mp->starting = false;
+  return reopen(mp, MPG123_GAPLESS, kMidStream);
+}
+
+long FramesTakenMP3(mpstr* mp) {
+  if (mp == nullptr || mp->decoder == nullptr) return 0;
+  return std::max<long>(static_cast<long>(mpg123_tellframe(mp->decoder)), 0);
 }
 
 bool HoldFormatMP3(mpstr* mp, long rate, int channels) {

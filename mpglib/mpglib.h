@@ -52,6 +52,22 @@ int decodeMP3(mpstr* mp, const unsigned char* in, int inSize, unsigned char* out
 /// without a decoder.
 bool ResetMP3(mpstr* mp);
 
+/// Starts the decoder again where the stream goes on, for a caller that feeds it whole frames
+/// (the first is decoded without waiting for the next to confirm it). Like ResetMP3 it forgets
+/// all input and PCM not yet handed out, so the caller drains it first; unlike it, what follows
+/// is taken as the middle of the stream, whose start is behind: gapless decoding stays off, and
+/// an Info or Xing frame decodes as the frame of silence it is, its count unread. A held format
+/// stays held, and audio lost to it stays lost (`formatLost`). Frames fed again from before the
+/// point (their PCM dropped) give the decoder back its bit reservoir and filters. False without
+/// a decoder.
+bool RestartMP3(mpstr* mp);
+
+/// Frames the decoder has taken since InitMP3, ResetMP3 or RestartMP3, as it counts them.
+/// libmpg123 works out its resampler's phase again over that many frames at each change to a
+/// rate it resamples, and after each frame it resamples that does not decode. 0 without a
+/// decoder.
+long FramesTakenMP3(mpstr* mp);
+
 /// Holds the PCM at `rate` Hz and `channels` (1 or 2) from now on, across seeks and resets:
 /// frames of another rate or channel count (streams joined) are resampled or remixed to it
 /// rather than handed out in their own format, which a caller that took the first frame's

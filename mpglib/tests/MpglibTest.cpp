@@ -201,6 +201,18 @@ std::vector<uint8_t> encodeWithInfoFrame(const EncoderLibrary& lib, const BE_CON
                               std::istreambuf_iterator<char>());
 }
 
+// `tagged` with its Info frame announcing two billion frames.
+std::vector<uint8_t> withLyingCount(std::vector<uint8_t> tagged) {
+  const char kInfo[] = "Info";
+  const auto name = std::search(tagged.begin(), tagged.end(), kInfo, kInfo + 4);
+  EXPECT_NE(name, tagged.end());
+  if (name == tagged.end()) return tagged;
+  // The flags, then the frame count in big-endian order.
+  EXPECT_EQ(name[7] & 1, 1) << "the tag records its frames";
+  name[8] = 0x7F, name[9] = 0xFF, name[10] = 0xFF, name[11] = 0xFF;
+  return tagged;
+}
+
 }  // namespace
 
 // Gapless decoding: a stream whose first frame records the encoder's delay and padding decodes
@@ -225,13 +237,7 @@ TEST_F(Decoder, AResampledStreamTakesNothingFromItsInfoFrame) {
   const size_t inputFrames = 44100 + 321;
   const std::vector<uint8_t> honest = encodeWithInfoFrame(
       lib, writerConfig(44100, 44100, true, 192), tone({440.0, 660.0}, 44100, inputFrames));
-  std::vector<uint8_t> lying = honest;
-  const char kInfo[] = "Info";
-  const auto name = std::search(lying.begin(), lying.end(), kInfo, kInfo + 4);
-  ASSERT_NE(name, lying.end());
-  // The flags, then the frame count in big-endian order.
-  ASSERT_EQ(name[7] & 1, 1) << "the tag records its frames";
-  name[8] = 0x7F, name[9] = 0xFF, name[10] = 0xFF, name[11] = 0xFF;
+  const std::vector<uint8_t> lying = withLyingCount(honest);
 
   EXPECT_EQ(decodeInChunks(honest, 40960, 8192, 44100, 2).frames(), inputFrames)
       << "at its own rate the stream is cut as its Info frame says";
@@ -245,6 +251,48 @@ TEST_F(Decoder, AResampledStreamTakesNothingFromItsInfoFrame) {
       << "the count changes nothing";
   // Fed a byte at a time, the Info frame's name reaches the decoder in pieces.
   EXPECT_EQ(decodeInChunks(lying, 1, 8192, 16000, 2).pcm, resampled.pcm);
+}
+
+// The reader starts the decoder again in the middle of a stream it resamples, feeding it whole
+// frames: what follows is the stream's middle, so an Info frame there is a frame of silence,
+// whatever it counts, and the first frame decodes before the next comes. A reset afterwards is a
+// stream's start again.
+TEST_F(Decoder, StartedAgainGoesOnAsTheMiddleOfTheStream) {
+  const size_t inputFrames = 48000 + 321;
+  const std::vector<uint8_t> honest = encodeWithInfoFrame(
+      lib, writerConfig(48000, 48000, true, 192), tone({440.0, 660.0}, 48000, inputFrames));
+  const std::vector<uint8_t> lying = withLyingCount(honest);
+  const Output whole = decodeInChunks(honest, 40960, 8192, 44100, 2);
+  // 192 kbps at 48 kHz: 576 bytes a frame, 1,152 samples, 1,058.4 at 44.1 kHz.
+  const int frameBytes = 576;
+  const double frameAt44 = 1152.0 * 44100 / 48000;
+
+  State s;
+  ASSERT_TRUE(HoldFormatMP3(s.mp, 44100, 2));
+  Output before;
+  std::vector<unsigned char> block(8192);
+  drain(s.mp, honest.data() + 10 * frameBytes, 20 * frameBytes, block, before);
+  ASSERT_TRUE(RestartMP3(s.mp));
+  Output after;
+  drain(s.mp, lying.data(), frameBytes, block, after);
+  after.channels = 2;
+  EXPECT_GT(after.frames(), frameAt44 - 64) << "the Info frame, alone, decodes";
+  EXPECT_TRUE(std::all_of(after.pcm.begin(), after.pcm.end(), [](int16_t v) { return v == 0; }))
+      << "as silence";
+  drain(s.mp, lying.data() + frameBytes, int(lying.size()) - frameBytes, block, after);
+  drain(s.mp, nullptr, 0, block, after);
+  EXPECT_EQ(s.mp->rate, 44100);
+  EXPECT_NEAR(double(after.frames()), double(whole.frames()) + frameAt44, 2.0)
+      << "the count changes nothing; no frame is lost, none cut";
+
+  ASSERT_TRUE(ResetMP3(s.mp));
+  ASSERT_TRUE(HoldFormatMP3(s.mp, 48000, 2));
+  Output again;
+  drain(s.mp, honest.data(), int(honest.size()), block, again);
+  drain(s.mp, nullptr, 0, block, again);
+  again.channels = 2;
+  EXPECT_EQ(again.frames(), inputFrames) << "cut as its Info frame says, at its own rate";
+  EXPECT_FALSE(RestartMP3(nullptr));
 }
 
 TEST_F(Decoder, SkipsAnId3v2TagInFront) {

@@ -111,6 +111,7 @@ void Mp3::reset() {
   m_walkFrame.reset();
   m_nextFrame.reset();
   forgetReadAhead();
+  forgetFedFrames();
   m_encoderRefused = false;
   m_blockRate = 0;
   m_blockStereo = true;
@@ -199,6 +200,7 @@ void Mp3::setInputStream(io::IInputStream* stream, bool owned) {
   if (m_decoder != nullptr) {
     ResetMP3(m_decoder);
   }
+  forgetFedFrames();
   readHeader();
   if (m_input != nullptr && m_frameFound) {
     m_input->seek(m_header.getPosition());
@@ -443,6 +445,7 @@ bool Mp3::ensureDecoder() {
   }
   m_decoder = decoder;
   holdFormat();
+  forgetFedFrames();
   return true;
 }
 
@@ -546,8 +549,15 @@ uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
       loseSync();
       continue;
     }
+    if (isRestartDue()) {
+      if (filled > 0) {
+        break;  // the decoder first gives out what it was fed before the frame
+      }
+      restartDecoder();
+    }
     const uint8_t* bytes = peek(m_walkPosition, length, &got);
     countFrame(bytes, got);
+    noteFed(bytes, got);
     std::memcpy(buffer + filled, bytes, got);
     filled += got;
     m_walkPosition += got;
@@ -558,6 +568,82 @@ uint32_t Mp3::walkFrames(uint8_t* buffer, uint32_t capacity) {
     }
   }
   return filled;
+}
+
+bool Mp3::isRestartDue() const {
+  // libmpg123 resamples at a phase it works out again, one step for every frame it has taken
+  // since it started, at each change to a rate it resamples and after each frame it resamples
+  // that does not decode: 8 MB of the smallest frames took it 25 s where their rate changed
+  // every second frame, 98 s where their side information did not decode, and the time grew
+  // with the square of the length. Started again before a frame it resamples once it has taken
+  // kMostFramesBeforeRestart frames, it has never taken that many when such a step comes, and
+  // the steps come at most once a frame: its work is at most that many steps a frame, linear in
+  // the bytes fed, whatever the frames announce. Frames at the held rate cost nothing and never
+  // start it again; a part at another rate starts it again every 1,024 frames (some 25 s at
+  // 48 kHz), its resampling shifted there by less than a sample (see restartDecoder).
+  return m_framesFed >= kMostFramesBeforeRestart &&
+         m_walkFrame.getSampleRate() != m_header.getSampleRate();
+}
+
+void Mp3::restartDecoder() {
+  // The last frames of the stream that the frame goes on with are fed again, so that the decoder
+  // holds what it held before the frame: the two just before it, whose overlapping windows its
+  // first samples sum with, and as many before those as hold the largest bit reservoir a frame
+  // of the stream may draw on. A frame of another stream, or a stream's first, needs none.
+  size_t again = 0;
+  if (!m_fedRun.empty() && m_walkFrame.sameStreamAs(m_lastFed)) {
+    const uint32_t largestReservoir = m_walkFrame.getLayer() != 3            ? 0
+                                      : m_walkFrame.isLowSamplingFrequency() ? 255
+                                                                             : 511;
+    again = std::min<size_t>(2, m_fedRun.size());
+    uint32_t reservoir = 0;
+    while (again < m_fedRun.size() && reservoir < largestReservoir) {
+      ++again;
+      reservoir += m_fedRun[m_fedRun.size() - again].reservoir;
+    }
+  }
+  RestartMP3(m_decoder);
+  uint8_t* dropped = pcmRoom(kPcmChunk);
+  for (size_t i = m_fedRun.size() - again; i < m_fedRun.size(); ++i) {
+    uint32_t got = 0;
+    const uint8_t* bytes = peek(m_fedRun[i].position, m_fedRun[i].length, &got);
+    int decoded = 0;
+    int result = decodeMP3(m_decoder, bytes, static_cast<int>(got), dropped,
+                           static_cast<int>(kPcmChunk), &decoded);
+    while (result == MP3_OK) {
+      result = decodeMP3(m_decoder, nullptr, 0, dropped, static_cast<int>(kPcmChunk), &decoded);
+    }
+  }
+  m_framesFed = static_cast<int64_t>(again);
+}
+
+void Mp3::noteFed(const uint8_t* bytes, uint32_t length) {
+  if (!m_fedRun.empty() && !m_walkFrame.sameStreamAs(m_lastFed)) {
+    m_fedRun.clear();
+  }
+  // The audio data of a Layer III frame, behind its header, check word and side information,
+  // is what the frames after it may draw on.
+  const bool mono = m_walkFrame.isMono();
+  const uint32_t sideInfo =
+      m_walkFrame.isLowSamplingFrequency() ? (mono ? 9 : 17) : (mono ? 17 : 32);
+  const uint32_t overhead = 4 + (m_walkFrame.isProtected() ? 2 : 0) + sideInfo;
+  const uint32_t reservoir =
+      m_walkFrame.getLayer() == 3 && length > overhead ? length - overhead : 0;
+  m_fedRun.push_back({m_walkPosition, length, reservoir});
+  if (m_fedRun.size() > kMostFramesFedAgain) {
+    m_fedRun.pop_front();
+  }
+  m_lastFed.decodeBytes(bytes);
+  ++m_framesFed;
+}
+
+void Mp3::forgetFedFrames() {
+  m_framesFed = 0;
+  m_fedRun.clear();
+}
+
+int64_t Mp3::getDecoderFrames() const {
+  return m_decoder != nullptr ? FramesTakenMP3(m_decoder) : 0;
 }
 
 void Mp3::countFrame(const uint8_t* bytes, uint32_t length) {
@@ -742,6 +828,7 @@ void Mp3::seekPercent(float percent, int64_t* pcmPosition) {
     if (m_decoder != nullptr) {
       ResetMP3(m_decoder);
     }
+    forgetFedFrames();
     const int64_t target = m_header.getPosition() + static_cast<int64_t>(frameLength) * frame;
     FrameHeader* next = FrameHeader::take();
     const bool found = next != nullptr && m_input->seek(target) &&

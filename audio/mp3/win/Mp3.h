@@ -38,7 +38,9 @@ namespace s::sound::mp3::win {
 /// `read` decodes 16-bit PCM at the rate and channel count of the first frame, keeping decoded
 /// bytes that do not fit the caller's block for the next call; frames of another format later
 /// in the stream (files joined) are resampled and remixed to it, so the whole stream plays at
-/// its speed. The decoder is fed whole frames, up to 40,960 bytes at a time, walked from header
+/// its speed. The decoder is started again before a frame it resamples once it has taken
+/// kMostFramesBeforeRestart frames, so that its work stays linear in the frames however often
+/// their rate changes. It is fed whole frames, up to 40,960 bytes at a time, walked from header
 /// to header: a frame counts only when a header of its stream, a tag, or the first of two frames
 /// of another stream stands where it ends (or the audio data ends there). Otherwise the sync is
 /// lost, and the walk goes on only at a frame that the next frame confirms, as at the start of
@@ -69,6 +71,11 @@ class Mp3 final : public IMp3 {
   /// Input bytes the frame walk reads at a time: many frames, and more than the longest frame
   /// (2,881 bytes) with the header after it.
   static constexpr uint32_t kPeekBlock = 65536;
+  /// Frames the decoder may have taken since it started when a frame comes that it resamples;
+  /// from there it starts again before such a frame (see isRestartDue).
+  static constexpr int64_t kMostFramesBeforeRestart = 1024;
+  /// Frames of a stream fed again, at most, to a decoder started again in its middle.
+  static constexpr size_t kMostFramesFedAgain = 32;
   /// The least output buffer of a writer: one second of 16-bit stereo at 44,100 Hz.
   static constexpr uint32_t kLeastOutputBuffer = 176400;
   /// Bytes of audio data passed over as not audio beyond which a file has lost audio
@@ -150,6 +157,11 @@ class Mp3 final : public IMp3 {
   /// and what follows the frames that a Xing or Info frame announces with no frame after it, are
   /// not counted.
   int64_t getBytesPassedOver() const { return m_bytesPassedOver; }
+  /// Reader: the frames the decoder has taken since it last started, as it counts them (0 before
+  /// the first read). Each change to a rate it resamples, and each frame it resamples that does
+  /// not decode, costs it as many steps; when it is fed a frame it resamples, they are fewer than
+  /// kMostFramesBeforeRestart.
+  int64_t getDecoderFrames() const;
   /// Reader: the first frame; writer: the output format.
   const FrameHeader& getHeader() const { return m_header; }
   const Id3Tag& getTag() const { return m_tag; }
@@ -229,6 +241,16 @@ class Mp3 final : public IMp3 {
   int64_t leaveOutTrailingTags();
   /// Holds the decoder's output at the first frame's rate and channels.
   void holdFormat();
+  /// Whether the decoder starts again before the frame at the walk position.
+  bool isRestartDue() const;
+  /// Starts the decoder again before the frame at the walk position, and feeds it again the last
+  /// frames fed of that frame's stream, dropping their PCM. Only once the decoder has handed out
+  /// all it could of what it was fed.
+  void restartDecoder();
+  /// The frame at the walk position, whose first `length` bytes are `bytes`, is fed.
+  void noteFed(const uint8_t* bytes, uint32_t length);
+  /// The decoder starts afresh: no frame has been fed to it.
+  void forgetFedFrames();
 
   thread::ObjLocker m_lock;
   Effect m_effect;
@@ -271,6 +293,17 @@ class Mp3 final : public IMp3 {
   /// walked, -1 while none announced any.
   int64_t m_framesWalked = 0;
   int64_t m_framesAnnounced = -1;
+  /// Reader: the frames fed to the decoder since it started, and the last of them (at most
+  /// kMostFramesFedAgain, all of the last one's stream, whose header m_lastFed holds): where each
+  /// stands and the bytes of audio data it holds for the bit reservoir of the frames after it.
+  struct FedFrame {
+    int64_t position;
+    uint32_t length;
+    uint32_t reservoir;
+  };
+  int64_t m_framesFed = 0;
+  std::deque<FedFrame> m_fedRun;
+  FrameHeader m_lastFed;
   /// Reader: the header being walked over, and the one after it.
   FrameHeader m_walkFrame;
   FrameHeader m_nextFrame;

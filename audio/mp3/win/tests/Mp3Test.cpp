@@ -1,7 +1,8 @@
 // MP3 files end to end: files measured from hand-built frames and tags, streams written through
 // the encoder library and read back through the decoder, conversions with volume, pitch and
 // speed, seeking, block sizes, writers whose encoder refuses, sources without end, tags after the
-// audio, and files that lose part of their audio.
+// audio, files that lose part of their audio, and files whose rate changes often or whose resampled
+// frames do not decode.
 #include "audio/filter/Octave.h"
 #include "audio/filter/Volume.h"
 #include "audio/mp3/tests/Mp3Builder.h"
@@ -13,6 +14,7 @@
 #include "core/file/win/PathWin.h"
 #include "core/io/IInputStream.h"
 #include "core/io/IOutputStream.h"
+#include "testlib/Process.h"
 #include "testlib/Signal.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
@@ -1014,6 +1016,107 @@ TEST(Mp3, AResampledPartDecodesWholeWhateverItsInfoFrameAnnounces) {
   file->release();
   EXPECT_EQ(pcm, decode(plain));
   EXPECT_GT(pcm.size() / 2, 64000u * 98 / 100) << "the whole part, at 32 kHz";
+}
+
+namespace {
+
+// The smallest frames there are, MPEG-2 Layer III at 8 kbps: 24 bytes at 24 kHz and 26 at
+// 22.05 kHz, 576 samples each, silent.
+Bytes smallFrame(uint32_t rateIndex) {
+  Header header;
+  header.version = 2;
+  header.bitrateIndex = 1;
+  header.rateIndex = rateIndex;
+  return frame(header, rateIndex == 1 ? 24 : 26);
+}
+
+}  // namespace
+
+TEST(Mp3, TheDecodersWorkStaysLinearHoweverOftenTheRateChangesOrItsFramesFail) {
+  // libmpg123 works out its resampler's phase again over every frame it has taken since it
+  // started, at each change to a rate it resamples and after each frame it resamples that does
+  // not decode: 8 MB of such frames took it 25 s and 98 s, four times as long as 4 MB. The
+  // frames it has taken when one comes that it resamples stay below a bound, however long the
+  // file, and no frame is lost for it.
+  const Bytes held = smallFrame(1);
+  const Bytes other = smallFrame(0);
+  // Window switching with block type 0: side information that no frame may carry.
+  Bytes failing = other;
+  failing[4 + 6] = 0x80;
+  const size_t count = 3 * Mp3::kMostFramesBeforeRestart;
+  Bytes changing;
+  Bytes failingPart = join({held, held});
+  for (size_t i = 0; i < count; ++i) {
+    changing.insert(changing.end(), (i / 2) % 2 == 0 ? held.begin() : other.begin(),
+                    (i / 2) % 2 == 0 ? held.end() : other.end());
+    failingPart.insert(failingPart.end(), failing.begin(), failing.end());
+  }
+  // A frame at 22.05 kHz gives 576 x 24,000 / 22,050 samples at the held rate.
+  const double resampled = 576.0 * 24000 / 22050;
+  const struct {
+    const char* name;
+    Bytes file;
+    double samples;
+  } cases[] = {
+      {"the rate changing every second frame", changing, count / 2 * (576 + resampled)},
+      {"frames at another rate that do not decode", failingPart, 2 * 576 + count * resampled},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrayU08* file = memoryOf(c.file);
+    Mp3* reader = readerOf(file);
+    Bytes block(4096);
+    uint32_t got = 0;
+    size_t samples = 0;
+    int64_t most = 0;
+    while (reader->read(block.data(), 4096, &got)) {
+      samples += got / 4;
+      most = std::max(most, reader->getDecoderFrames());
+    }
+    EXPECT_EQ(reader->getPcmSampleRate(), 24000);
+    // A read hands out the PCM of a frame or two, and a frame at the held rate may follow.
+    EXPECT_LT(most, Mp3::kMostFramesBeforeRestart + 4);
+    EXPECT_NEAR(static_cast<double>(samples), c.samples, 2 * resampled);
+    reader->release();
+    file->release();
+  }
+}
+
+TEST(Mp3, ALongPartAtAnotherRateDecodesWholeAcrossTheDecodersRestarts) {
+  // At 48 kHz the decoder takes kMostFramesBeforeRestart frames in 25 s: a part of 40 s after
+  // one at 44.1 kHz has it started again in its middle, fed again the frames before that point.
+  // lame at 32 kbps makes frames of 60 bytes of audio data that draw on some 450 bytes of the
+  // frames before them (the encoder library's frames draw on none).
+  TempDir folder;
+  const std::filesystem::path wav = folder.file("part.wav");
+  const std::filesystem::path part = folder.file("part.mp3");
+  writeBytes(wav, lumetra::testlib::WavBuilder::pcmFile(
+                      toBytes(makeTone(660.0, 0.5, 48000, 40 * 48000, 2)), 2, 48000, 16));
+  const auto lame =
+      lumetra::testlib::run({AUDIO_LAME_PROGRAM, "--quiet", "--cbr", "-b", "32", "--resample", "48",
+                             "-m", "s", wav.string(), part.string()});
+  ASSERT_EQ(lame.exitCode, 0) << lame.output;
+  const Bytes second = readBytes(part);
+  const size_t secondSamples = decode(second).size() / 2;
+  const Bytes first = encode(makeTone(440.0, 0.25, 44100, 44100, 2));
+  const size_t firstSamples = decode(first).size() / 2;
+  ArrayU08* file = memoryOf(join({first, second}));
+  Mp3* reader = readerOf(file);
+  const std::vector<int16_t> pcm = readAll(reader);
+  EXPECT_LT(reader->getDecoderFrames(), Mp3::kMostFramesBeforeRestart) << "started again";
+  reader->release();
+  file->release();
+  const double expected = firstSamples + secondSamples * 44100.0 / 48000;
+  EXPECT_NEAR(pcm.size() / 2.0, expected, 1152.0);
+  // No frame of silence or noise where the decoder started again: the tone keeps its level in
+  // every 10 ms of the part.
+  const std::vector<double> left = channelOf(pcm.data(), pcm.size() / 2, 2, 0);
+  const double level = rms(left, left.size() / 2, 44100);
+  for (size_t at = firstSamples + 44100; at + 2 * 44100 < left.size(); at += 441) {
+    ASSERT_NEAR(rms(left, at, 441), level, level / 8) << "at " << at / 44100.0 << " s";
+  }
+  const std::vector<int16_t> tail(pcm.end() - 88200, pcm.end() - 22050);
+  EXPECT_NEAR(frequencyOf(tail, 2, 44100), 660.0, 5.0);
 }
 
 TEST(Mp3, ADamagedFileEndsItsReadingAsSoonAsItIsPlainAndALostSyncReadsWhatItScans) {
