@@ -135,9 +135,16 @@ bool FrameHeader::parse(io::IInputStream* stream) {
   return true;
 }
 
-int64_t FrameHeader::getXingOffset() const {
-  // The side information's size depends on version and channels.
-  return m_lsf ? (isMono() ? 13 : 21) : (isMono() ? 21 : 36);
+int64_t FrameHeader::getSideInformationSize() const {
+  return m_lsf ? (isMono() ? 9 : 17) : (isMono() ? 17 : 32);
+}
+
+// The Xing or Info data stands right after the side information, whether or not a check word
+// precedes it: its writers never protect the frame.
+int64_t FrameHeader::getXingOffset() const { return 4 + getSideInformationSize(); }
+
+int64_t FrameHeader::getAudioDataOffset() const {
+  return 4 + (m_protected ? 2 : 0) + getSideInformationSize();
 }
 
 int64_t FrameHeader::getTaggedFrameCount(const uint8_t* frame, size_t size) const {

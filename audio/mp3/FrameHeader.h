@@ -127,6 +127,9 @@ class FrameHeader final : public base::IObject, public virtual thread::IPoolable
   int32_t getXingQuality() const { return m_xingQuality; }
   /// The Xing seek table, 100 bytes.
   const uint8_t* getTableOfContents() const { return m_toc; }
+  /// Where a Layer III frame's audio data begins, the bytes later frames may draw on: after the
+  /// header, its check word and the side information.
+  int64_t getAudioDataOffset() const;
 
  private:
   /// Fills the header fields and the frame length from the four header bytes, first byte most
@@ -136,6 +139,8 @@ class FrameHeader final : public base::IObject, public virtual thread::IPoolable
   void readXing(io::IInputStream* stream);
   /// Where the Xing or Info data of a Layer III frame begins, after the side information.
   int64_t getXingOffset() const;
+  /// The size of a Layer III frame's side information, by version and channels.
+  int64_t getSideInformationSize() const;
 
   int64_t m_position;
   bool m_lsf;

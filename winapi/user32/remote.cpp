@@ -199,28 +199,32 @@ pid_t pidOf(HWND hwnd) { return remote::pidOfHandle(reinterpret_cast<uintptr_t>(
 bool writeAll(int fd, const void* data, size_t size);
 bool readAll(int fd, void* data, size_t size, int timeoutMs);
 
+// The window list of the process `pid`, asked of it over `fd`, a connection made at `start`
+// (steadyMs), which the function closes: the connection and the whole answer share one bound.
+std::vector<WindowEntry> askList(int fd, pid_t pid, ULONGLONG start) {
+  if (fd < 0) return {};
+  const auto left = [start] {
+    const ULONGLONG spent = steadyMs() - start;
+    return spent >= kPeerAnswerMs ? 0 : static_cast<int>(kPeerAnswerMs - spent);
+  };
+  const Request req{remote::kMagic, remote::kList, 0, 0, 0, 0, 0, 0, 0};
+  unsigned char answer[sizeof(Response)];
+  Response resp{};
+  std::string text;
+  if (writeAll(fd, &req, sizeof req) && readAll(fd, answer, sizeof answer, left()) &&
+      remote::decodeResponse(answer, sizeof answer, &resp) && resp.ok == 1 && resp.result >= 0 &&
+      static_cast<uint64_t>(resp.result) <= remote::kListLimit) {
+    text.resize(static_cast<size_t>(resp.result));
+    if (!readAll(fd, text.data(), text.size(), left())) text.clear();
+  }
+  close(fd);
+  return remote::decodeWindowList(text, pid);
+}
+
 std::vector<WindowEntry> readList(pid_t pid) {
   if (folder().empty()) {
-    // The connection and the whole answer share one bound.
     const ULONGLONG start = steadyMs();
-    const auto left = [start] {
-      const ULONGLONG spent = steadyMs() - start;
-      return spent >= kPeerAnswerMs ? 0 : static_cast<int>(kPeerAnswerMs - spent);
-    };
-    const int fd = connectToProcess(pid, kPeerAnswerMs);
-    if (fd < 0) return {};
-    const Request req{remote::kMagic, remote::kList, 0, 0, 0, 0, 0, 0, 0};
-    unsigned char answer[sizeof(Response)];
-    Response resp{};
-    std::string text;
-    if (writeAll(fd, &req, sizeof req) && readAll(fd, answer, sizeof answer, left()) &&
-        remote::decodeResponse(answer, sizeof answer, &resp) && resp.ok == 1 && resp.result >= 0 &&
-        static_cast<uint64_t>(resp.result) <= remote::kListLimit) {
-      text.resize(static_cast<size_t>(resp.result));
-      if (!readAll(fd, text.data(), text.size(), left())) text.clear();
-    }
-    close(fd);
-    return remote::decodeWindowList(text, pid);
+    return askList(connectToProcess(pid, kPeerAnswerMs), pid, start);
   }
   std::ifstream in(listPath(pid), std::ios::binary);
   std::stringstream text;
@@ -385,10 +389,6 @@ void acceptRequests(int fd) {
   }
 }
 
-// A folder this process publishes in was removed or replaced: its windows and socket go into
-// the folder chosen now.
-void republish() { publishWindows(); }
-
 // Listens for requests in the folder chosen now (or at an abstract name without one), once per
 // choice: a folder made again, or another one chosen, gets a new socket.
 void startServer() {
@@ -398,7 +398,9 @@ void startServer() {
   if (choice == g_serverChoice) return;
   if (g_serverChoice == 0) {
     std::atexit(removeOwnFiles);
-    session::whenFolderLost(&republish);
+    // A folder this process publishes in was removed or replaced: its windows and socket go
+    // into the folder chosen now.
+    session::whenFolderLost(&publishWindows);
   }
   g_serverChoice = choice;
   if (g_serverFd >= 0) {
@@ -484,10 +486,14 @@ std::vector<HWND> remoteTopLevelWindows() {
   if (dir.empty()) {
     std::set<pid_t> seen;
     const std::string& own = session::ownDisplayFolderName();
+    // The names were just listed: each is asked at once, without listing them again.
     for (const auto& [display, listener] : abstractListeners()) {
       const pid_t pid = listener.pid;
       if (display != own || pid == getpid() || pid <= 0 || !seen.insert(pid).second) continue;
-      for (const WindowEntry& entry : readList(pid)) out.push_back(entry.hwnd);
+      const ULONGLONG start = steadyMs();
+      for (const WindowEntry& entry : askList(abstract::connectTo(listener.name, kPeerAnswerMs), pid, start)) {
+        out.push_back(entry.hwnd);
+      }
     }
     return out;
   }

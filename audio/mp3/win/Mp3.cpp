@@ -621,12 +621,8 @@ void Mp3::noteFed(const uint8_t* bytes, uint32_t length) {
   if (!m_fedRun.empty() && !m_walkFrame.sameStreamAs(m_lastFed)) {
     m_fedRun.clear();
   }
-  // The audio data of a Layer III frame, behind its header, check word and side information,
-  // is what the frames after it may draw on.
-  const bool mono = m_walkFrame.isMono();
-  const uint32_t sideInfo =
-      m_walkFrame.isLowSamplingFrequency() ? (mono ? 9 : 17) : (mono ? 17 : 32);
-  const uint32_t overhead = 4 + (m_walkFrame.isProtected() ? 2 : 0) + sideInfo;
+  // The audio data of a Layer III frame is what the frames after it may draw on.
+  const auto overhead = static_cast<uint32_t>(m_walkFrame.getAudioDataOffset());
   const uint32_t reservoir =
       m_walkFrame.getLayer() == 3 && length > overhead ? length - overhead : 0;
   m_fedRun.push_back({m_walkPosition, length, reservoir});
