@@ -5,10 +5,11 @@
 // at the source's bitrate when it is above 192 kbps (raised to 224, 256 or 320), else at 192.
 // OUT must not exist: as the task's outputs, it has no name until it is whole and then takes
 // it without replacing a file, so a failed or killed conversion leaves nothing under it.
-// convert_bench --decode IN reads IN to its end and keeps nothing: the decoder alone.
-// A file it does not convert ends it with 1 and one line: the reason the conversion task's report
-// gives (the two share their reading of what went wrong), then what the reader or the system
-// found. No run waits for a person: nothing shows a box.
+// convert_bench --decode IN reads IN to its end and keeps nothing: the decoder alone; a file
+// that would not convert (damaged, changed while it was read, without audio) ends it as it ends
+// a conversion. A file it does not convert ends it with 1 and one line: the reason the conversion
+// task's report gives (the two share their reading of what went wrong), then what the reader or the
+// system found. No run waits for a person: nothing shows a box.
 //
 // Options set the filters directly, as the conversion task does:
 //   --volume PERCENT       the volume filter (percent of change)
@@ -404,15 +405,38 @@ std::string writeFailureOf(s::sound::IEncodedAudio* writer,
   return reasonOf(error);
 }
 
-/// Reads the whole of `reader`, keeping nothing; false when it yields no PCM.
-bool decodeAll(s::sound::IEncodedAudio* reader) {
+/// Why the `read` bytes of PCM that `reader` gave from `in` are not the whole of its file: a
+/// source that changed while it was read, an MP3 whose audio stopped decoding, or no sample at
+/// all. Empty when they are. Converting and decoding alone judge what they read alike.
+std::string incompleteReadOf(s::sound::IEncodedAudio* reader, s::file::win::FileInputStream* in,
+                             bool mp3, uint64_t read) {
+  if (!in->isAsOpened()) {
+    // What was read is part of some file, not the whole of one.
+    return wordsOf(ConversionOutcome::kChanged);
+  }
+  if (mp3 && static_cast<s::sound::mp3::IMp3*>(reader)->hasLostAudio()) {
+    // Only part of its audio decodes. The reader stopped as soon as that was plain, so the
+    // count is what it had passed over by then.
+    return "damaged: " +
+           std::to_string(static_cast<s::sound::mp3::win::Mp3*>(reader)->getBytesPassedOver()) +
+           " bytes of its audio data do not decode";
+  }
+  if (read == 0) {
+    // A file without a sample in it holds no audio to convert or decode.
+    return wordsOf(s::sound::emptyReadOf(reader));
+  }
+  return {};
+}
+
+/// Reads the whole of `reader`, keeping nothing; how many bytes of PCM it gave.
+uint64_t decodeAll(s::sound::IEncodedAudio* reader) {
   uint8_t block[kBlockBytes];
   uint32_t count = 0;
   uint64_t total = 0;
   while (reader->read(block, kBlockBytes, &count)) {
     total += count;
   }
-  return total != 0;
+  return total;
 }
 
 int convert(const Options& options) {
@@ -474,8 +498,9 @@ int convert(const Options& options) {
     std::printf("seconds=%.4f realtime=%.1f\n", seconds, audioSeconds / seconds);
   };
   if (options.decodeOnly) {
-    if (!decodeAll(reader)) {
-      return done(fail(inName + ": nothing decodes"));
+    const std::string incomplete = incompleteReadOf(reader, in, mp3, decodeAll(reader));
+    if (!incomplete.empty()) {
+      return done(fail(inName + ": " + incomplete));
     }
     reader->close();
     report();
@@ -560,21 +585,10 @@ int convert(const Options& options) {
     }
     converted += count;
   }
-  if (!in->isAsOpened()) {
-    // What was read is part of some file, not the conversion of one.
-    return failOutput(inName + ": " + wordsOf(ConversionOutcome::kChanged));
-  }
-  if (mp3 && static_cast<s::sound::mp3::IMp3*>(reader)->hasLostAudio()) {
-    // Only part of its audio decodes: that part is not the conversion of the file. The reader
-    // stopped as soon as that was plain, so the count is what it had passed over by then.
-    return failOutput(
-        inName + ": damaged: " +
-        std::to_string(static_cast<s::sound::mp3::win::Mp3*>(reader)->getBytesPassedOver()) +
-        " bytes of its audio data do not decode");
-  }
-  if (converted == 0) {
-    // A file without a sample in it is not a conversion of a file with audio.
-    return failOutput(inName + ": " + wordsOf(s::sound::emptyReadOf(reader)));
+  // What was read but is not the whole of IN is not the conversion of it.
+  const std::string incomplete = incompleteReadOf(reader, in, mp3, converted);
+  if (!incomplete.empty()) {
+    return failOutput(inName + ": " + incomplete);
   }
   SetLastError(ERROR_SUCCESS);
   if (!writer->close()) {

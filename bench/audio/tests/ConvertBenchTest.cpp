@@ -231,7 +231,7 @@ TEST(ConvertBench, ASourceWithoutEndEndsTheRunWithItsReason) {
   }
 }
 
-TEST(ConvertBench, AnMp3WhoseAudioStopsDecodingEarlyIsNoConversion) {
+TEST(ConvertBench, AnMp3WhoseAudioStopsDecodingEarlyIsNeitherConvertedNorDecoded) {
   TempDir folder;
   ASSERT_TRUE(writeLameMp3(folder.file("long.mp3"), 120, 128));
   std::ifstream in(folder.file("long.mp3"), std::ios::binary);
@@ -248,6 +248,15 @@ TEST(ConvertBench, AnMp3WhoseAudioStopsDecodingEarlyIsNoConversion) {
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("damaged"), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(folder.file("out.mp3")));
+  // Decoding alone stops where converting does, and says so as converting does: the first ten
+  // seconds that decode are not a decoded file.
+  const Outcome decoded = convertBench("--decode " + quoted(folder.file("damaged.mp3")));
+  EXPECT_EQ(decoded.status, 1) << decoded.output;
+  EXPECT_EQ(decoded.output.rfind(
+                "convert_bench: " + folder.file("damaged.mp3").string() + ": damaged: ", 0),
+            0u)
+      << decoded.output;
+  EXPECT_EQ(decoded.output.find("seconds="), std::string::npos) << decoded.output;
 
   // A few hundred bytes of junk after the last frame are no damage.
   Bytes junk = whole;
@@ -257,6 +266,9 @@ TEST(ConvertBench, AnMp3WhoseAudioStopsDecodingEarlyIsNoConversion) {
                      quoted(folder.file("junk-out.mp3")));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(fs::exists(folder.file("junk-out.mp3")));
+  run = convertBench("--decode " + quoted(folder.file("junk.mp3")));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("seconds=", 0), 0u) << run.output;
 }
 
 TEST(ConvertBench, MessagesNameThePathAsTypedInUtf8) {
