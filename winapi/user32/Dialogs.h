@@ -32,6 +32,8 @@ struct ModalOptions {
 /// Controls are then made as its children; runModalDialog shows and runs it.
 HWND createDialogFrame(HWND owner, LPCWSTR caption, DWORD style, DWORD exStyle, int clientWidth, int clientHeight,
                        DLGPROC proc);
+/// What the frame of createDialogFrame with these styles adds to the client size, in pixels.
+SIZE dialogFrameSize(DWORD style, DWORD exStyle);
 
 /// Runs a dialog made by createDialogFrame on the calling thread until EndDialog or WM_QUIT:
 /// sends WM_INITDIALOG, centres it on its owner (or the primary work area) within the work area,

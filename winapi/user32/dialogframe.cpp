@@ -81,6 +81,14 @@ bool answersDirectly(UINT message) {
   }
 }
 
+// The frame paints around its controls, never over them.
+DWORD frameStyle(DWORD style) {
+  return (style | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) &
+         ~static_cast<DWORD>(WS_VISIBLE);
+}
+
+DWORD frameExStyle(DWORD exStyle) { return exStyle | WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT; }
+
 }  // namespace
 
 bool isDialogFrame(HWND hwnd) {
@@ -126,10 +134,8 @@ void centreWindow(HWND hwnd, const RECT& over) {
 
 HWND createDialogFrame(HWND owner, LPCWSTR caption, DWORD style, DWORD exStyle, int clientWidth, int clientHeight,
                        DLGPROC proc) {
-  // The frame paints around its controls, never over them.
-  style = (style | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) &
-          ~static_cast<DWORD>(WS_VISIBLE);
-  exStyle |= WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  style = frameStyle(style);
+  exStyle = frameExStyle(exStyle);
   RECT r{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   HWND top = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
@@ -138,6 +144,12 @@ HWND createDialogFrame(HWND owner, LPCWSTR caption, DWORD style, DWORD exStyle, 
   if (dialog == nullptr) return nullptr;
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   return dialog;
+}
+
+SIZE dialogFrameSize(DWORD style, DWORD exStyle) {
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, frameStyle(style), FALSE, frameExStyle(exStyle));
+  return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
 INT_PTR runModalDialog(HWND dialog, const ModalOptions& options) {

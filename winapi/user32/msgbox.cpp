@@ -149,10 +149,14 @@ int runBox(HWND owner, const std::u16string& text, const std::u16string& caption
   box.set = set;
   box.font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg 2");
   HWND top = owner != nullptr && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
+  const DWORD exStyle = (type & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0;
 
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+  const int workWidth = work.right - work.left;
+  // The room for the client area: the whole box, its frame included, stays within the work area.
+  const SIZE frame = winapi::dialogFrameSize(0, exStyle);
+  const int roomWidth = workWidth - frame.cx, roomHeight = work.bottom - work.top - frame.cy;
 
   // The text wraps at words, at a line length a person reads comfortably (and within two thirds
   // of the work area); a word longer than a line (a path) breaks inside, as in an edit control,
@@ -184,15 +188,13 @@ int runBox(HWND owner, const std::u16string& text, const std::u16string& caption
   bool hasIcon = (type & MB_ICONMASK) != 0;
   int textLeft = hasIcon ? kMargin + winapi::kMessageBoxIconSize + kMargin : kMargin;
   int textWidth = textRect.right - textRect.left;
-  int textHeight = std::min(static_cast<int>(textRect.bottom - textRect.top),
-                            workHeight - 3 * kMargin - kButtonHeight - GetSystemMetrics(SM_CYCAPTION));
+  int textHeight = std::min(static_cast<int>(textRect.bottom - textRect.top), roomHeight - 3 * kMargin - kButtonHeight);
   int bodyHeight = std::max(textHeight, hasIcon ? winapi::kMessageBoxIconSize : 0);
   int width = std::max(
       {textLeft + textWidth + kMargin, rowWidth + 2 * kMargin, static_cast<int>(captionSize.cx) + kCaptionExtra});
-  width = std::min(width, workWidth);
+  width = std::min(width, roomWidth);
   int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
 
-  DWORD exStyle = (type & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0;
   HWND dialog = winapi::createDialogFrame(top, caption.c_str(), 0, exStyle, width, height, boxProc);
   if (dialog == nullptr) {
     DeleteObject(box.font);
