@@ -98,17 +98,18 @@ inline RECT clientInSurface(HWND top, HWND window) {
 }
 
 /// The ink of black text, its smoothed edges' lighter half left out.
-inline bool isInk(uint32_t rgb) { return ((rgb >> 16) & 0xFF) < 0x80 && ((rgb >> 8) & 0xFF) < 0x80 && (rgb & 0xFF) < 0x80; }
+inline bool isInk(uint32_t rgb) {
+  return ((rgb >> 16) & 0xFF) < 0x80 && ((rgb >> 8) & 0xFF) < 0x80 && (rgb & 0xFF) < 0x80;
+}
 
 /// Runs `helper` ("Suite.DISABLED_Name") on a screen of `width` x `height` and answers what it
 /// measured; a failure of the helper fails the calling test.
 inline Measures measuredOn(const std::string& helper, int width, int height,
                            lumetra::testlib::Environment environment = {}) {
   environment.emplace_back("LUMETRA_TEST_SCREEN", std::to_string(width) + "x" + std::to_string(height));
-  const lumetra::testlib::RunResult result =
-      lumetra::testlib::run({lumetra::testlib::selfPath().string(), "--gtest_filter=" + helper,
-                             "--gtest_also_run_disabled_tests"},
-                            environment);
+  const lumetra::testlib::RunResult result = lumetra::testlib::run(
+      {lumetra::testlib::selfPath().string(), "--gtest_filter=" + helper, "--gtest_also_run_disabled_tests"},
+      environment);
   EXPECT_EQ(result.exitCode, 0) << helper << " on " << width << " x " << height << ":\n" << result.output;
   Measures measures;
   std::istringstream lines(result.output);
