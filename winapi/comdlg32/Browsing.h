@@ -50,22 +50,35 @@ bool matchesPatterns(std::u16string_view name, std::u16string_view patterns);
 bool listFolder(std::u16string_view folder, std::u16string_view patterns, bool showHidden, bool foldersOnly,
                 std::vector<Entry>& out);
 
-/// The height of a list row and the drawing of one (glyph and name), for owner-drawn list boxes
-/// whose item data indexes `entries`.
-constexpr int kRowHeight = 18;
+// The dialogs are laid out in pixels of their design at 96 DPI ("design pixels"), which these
+// helpers place at the display scale, as the controls' small parts are drawn: the layout of a
+// dialog is the same at every scale, and scale 1 is the design pixel for pixel.
+
+/// A rectangle in design pixels, in pixels at the display scale.
+RECT scaled(const RECT& design);
+/// A dialog's client size in design pixels (the pixels left over at the scale dropped).
+SIZE designClientSize(HWND dialog);
+
+/// The height of a list row in pixels and the drawing of one (glyph and name), for owner-drawn
+/// list boxes whose item data indexes `entries`.
+int rowHeight();
 void drawEntryRow(const DRAWITEMSTRUCT& item, const std::vector<Entry>& entries);
 /// Answers WM_MEASUREITEM and WM_DRAWITEM for the list `listId`; false for other messages.
 bool answerListRows(UINT message, LPARAM lParam, int listId, const std::vector<Entry>& entries);
 
-/// Moves a dialog's control `id` (when it has one), without repainting.
+/// Moves a control (when there is one) to a place in design pixels, without repainting.
+void placeControl(HWND control, int x, int y, int width, int height);
+/// Moves a dialog's control `id` likewise.
 void placeControl(HWND dialog, int id, int x, int y, int width, int height);
 
-/// A hidden dialog frame whose DWLP_USER is `state`, with the controls `build(dialog)` makes;
-/// null (nothing left behind) when the frame or a control cannot be made.
+/// A hidden dialog frame of `width` x `height` design pixels whose DWLP_USER is `state`, with the
+/// controls `build(dialog)` makes; null (nothing left behind) when the frame or a control cannot
+/// be made.
 template <typename Build>
 HWND makeDialog(HWND owner, LPCWSTR caption, DWORD style, int width, int height, DLGPROC proc, void* state,
                 Build build) {
-  HWND dialog = createDialogFrame(owner, caption, style, 0, width, height, proc);
+  const RECT client = scaled(RECT{0, 0, width, height});
+  HWND dialog = createDialogFrame(owner, caption, style, 0, client.right, client.bottom, proc);
   if (dialog == nullptr) return nullptr;
   SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
   if (!build(dialog)) {
@@ -78,9 +91,8 @@ HWND makeDialog(HWND owner, LPCWSTR caption, DWORD style, int width, int height,
 /// A window's text.
 std::u16string windowText(HWND hwnd);
 
-/// Makes a visible child control of a dialog in `font`; the dialog lays it out later.
+/// Makes a visible child control of a dialog in `font` (createDialogFont's); the dialog lays it
+/// out later.
 HWND makeControl(HWND dialog, HFONT font, LPCWSTR className, LPCWSTR caption, DWORD style, int id, DWORD exStyle = 0);
-/// The dialogs' font: "MS Shell Dlg 2" at 8 points; the caller deletes it.
-HFONT makeDialogFont();
 
 }  // namespace winapi::dialogs

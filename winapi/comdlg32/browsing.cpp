@@ -5,6 +5,7 @@
 #include "winapi/base/unixpath.h"
 #include "winapi/base/utf8.h"
 #include "winapi/kernel32/posixfile.h"
+#include "winapi/user32/Controls.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +27,10 @@ bool lessIgnoringCase(const Entry& a, const Entry& b) {
 }
 
 bool isSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// A list row in design pixels: its height, and where its name starts after the glyph.
+constexpr int kRowHeight = 18;
+constexpr int kRowTextStart = 21;
 
 }  // namespace
 
@@ -127,6 +132,20 @@ bool listFolder(std::u16string_view folder, std::u16string_view patterns, bool s
   return true;
 }
 
+RECT scaled(const RECT& design) {
+  const int scale = displayScale();
+  return RECT{design.left * scale, design.top * scale, design.right * scale, design.bottom * scale};
+}
+
+SIZE designClientSize(HWND dialog) {
+  RECT client{};
+  GetClientRect(dialog, &client);
+  const int scale = displayScale();
+  return SIZE{client.right / scale, client.bottom / scale};
+}
+
+int rowHeight() { return kRowHeight * displayScale(); }
+
 void drawEntryRow(const DRAWITEMSTRUCT& item, const std::vector<Entry>& entries) {
   if (item.itemID == static_cast<UINT>(-1) || item.itemData >= entries.size()) return;
   const Entry& entry = entries[item.itemData];
@@ -135,28 +154,26 @@ void drawEntryRow(const DRAWITEMSTRUCT& item, const std::vector<Entry>& entries)
   RECT r = item.rcItem;
   HBRUSH back = GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
   FillRect(dc, &r, back);
-  // The glyphs: a folder as a yellow folder with its tab, a file as a white page with a folded corner.
-  const int x = r.left + 3, y = r.top + (r.bottom - r.top - 12) / 2;
-  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  // The glyphs, 14 x 12 design pixels outlined in black: a folder as a yellow folder with its
+  // tab, a file as a white page with a folded corner.
+  const int scale = displayScale();
+  const POINT glyph{r.left + 3 * scale, r.top + (r.bottom - r.top - 12 * scale) / 2};
+  const COLORREF black = RGB(0, 0, 0);
   if (entry.folder) {
-    HBRUSH yellow = CreateSolidBrush(RGB(240, 200, 80));
-    HGDIOBJ oldBrush = SelectObject(dc, yellow);
-    Rectangle(dc, x, y + 2, x + 14, y + 12);
-    Rectangle(dc, x, y, x + 6, y + 3);
-    SelectObject(dc, oldBrush);
-    DeleteObject(yellow);
+    const COLORREF yellow = RGB(240, 200, 80);
+    fillDesign(dc, glyph, scale, 0, 0, 6, 3, black);
+    fillDesign(dc, glyph, scale, 1, 1, 4, 1, yellow);
+    fillDesign(dc, glyph, scale, 0, 2, 14, 10, black);
+    fillDesign(dc, glyph, scale, 1, 3, 12, 8, yellow);
   } else {
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    Rectangle(dc, x + 2, y, x + 12, y + 12);
-    MoveToEx(dc, x + 8, y, nullptr);
-    LineTo(dc, x + 8, y + 4);
-    LineTo(dc, x + 12, y + 4);
-    SelectObject(dc, oldBrush);
+    fillDesign(dc, glyph, scale, 2, 0, 10, 12, black);
+    fillDesign(dc, glyph, scale, 3, 1, 8, 10, RGB(255, 255, 255));
+    fillDesign(dc, glyph, scale, 8, 0, 1, 4, black);
+    fillDesign(dc, glyph, scale, 8, 4, 4, 1, black);
   }
-  SelectObject(dc, oldPen);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  RECT textRect{r.left + 21, r.top, r.right, r.bottom};
+  RECT textRect{r.left + kRowTextStart * scale, r.top, r.right, r.bottom};
   DrawTextW(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &textRect,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
@@ -165,7 +182,7 @@ bool answerListRows(UINT message, LPARAM lParam, int listId, const std::vector<E
   if (message == WM_MEASUREITEM) {
     auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
     if (static_cast<int>(item->CtlID) != listId) return false;
-    item->itemHeight = kRowHeight;
+    item->itemHeight = static_cast<UINT>(rowHeight());
     return true;
   }
   if (message == WM_DRAWITEM) {
@@ -177,9 +194,14 @@ bool answerListRows(UINT message, LPARAM lParam, int listId, const std::vector<E
   return false;
 }
 
+void placeControl(HWND control, int x, int y, int width, int height) {
+  if (control == nullptr) return;
+  const RECT r = scaled(RECT{x, y, x + std::max(width, 1), y + std::max(height, 1)});
+  MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+}
+
 void placeControl(HWND dialog, int id, int x, int y, int width, int height) {
-  HWND control = GetDlgItem(dialog, id);
-  if (control != nullptr) MoveWindow(control, x, y, std::max(width, 1), std::max(height, 1), FALSE);
+  placeControl(GetDlgItem(dialog, id), x, y, width, height);
 }
 
 std::u16string windowText(HWND hwnd) {
@@ -188,10 +210,6 @@ std::u16string windowText(HWND hwnd) {
   int got = GetWindowTextW(hwnd, out.data(), static_cast<int>(out.size()));
   out.resize(static_cast<size_t>(std::max(got, 0)));
   return out;
-}
-
-HFONT makeDialogFont() {
-  return CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg 2");
 }
 
 HWND makeControl(HWND dialog, HFONT font, LPCWSTR className, LPCWSTR caption, DWORD style, int id, DWORD exStyle) {

@@ -23,6 +23,7 @@ using winapi::dialogs::Text;
 using winapi::dialogs::text;
 
 constexpr int kHueMax = 239, kScale = 240;
+// The layout in design pixels (Browsing.h), which the dialog takes to the display scale.
 constexpr int kCell = 20, kCellHeight = 16, kGap = 4;
 constexpr int kMargin = 8;
 constexpr int kField = 150;
@@ -121,7 +122,8 @@ struct ColourDialog {
   bool full = false;
   bool updating = false;
   int nextCustom = 0;
-  std::vector<uint32_t> field;  // the hue-saturation field at the middle luminance
+  std::vector<uint32_t> field;  // the hue-saturation field at the middle luminance, in pixels
+  int fieldSide = 0;            // of the field, in pixels
   BOOL result = FALSE;
 };
 
@@ -138,6 +140,12 @@ RECT customCell(int i) {
 constexpr RECT kFieldRect{kFullLeft, kMargin, kFullLeft + kField, kMargin + kField};
 constexpr RECT kBarRect{kBarLeft, kMargin, kBarLeft + 12, kMargin + kField};
 constexpr RECT kPreviewRect{kFullLeft, kMargin + kField + kMargin, kFullLeft + 60, kMargin + kField + kMargin + 40};
+
+// The hue at a column of the field, and the saturation at a row of the field or the luminance at
+// a row of the bar (240 at the top to 0 at the bottom): they span every pixel the field has at
+// the scale.
+int hueAt(const ColourDialog& d, int x) { return x * kHueMax / (d.fieldSide - 1); }
+int levelAt(const ColourDialog& d, int y) { return kScale - y * kScale / (d.fieldSide - 1); }
 
 void fillRect(HDC dc, const RECT& r, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
@@ -176,7 +184,7 @@ void setColour(ColourDialog& d, COLORREF colour, const Hls* hls, int typedId) {
 
 void showFull(ColourDialog& d) {
   d.full = true;
-  RECT r{0, 0, kFullWidth, kHeight};
+  RECT r = winapi::dialogs::scaled(RECT{0, 0, kFullWidth, kHeight});
   AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(d.dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(d.dialog, GWL_EXSTYLE)));
   SetWindowPos(d.dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
@@ -188,37 +196,41 @@ void showFull(ColourDialog& d) {
 }
 
 void paint(ColourDialog& d) {
+  using winapi::dialogs::scaled;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(d.dialog, &ps);
   const auto& basic = basicColours();
   auto cell = [&](const RECT& r, COLORREF colour) {
     bool chosen = (colour & 0xFFFFFF) == d.current;
-    RECT frame{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
-    fillRect(dc, frame, chosen ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNFACE));
-    fillRect(dc, r, colour & 0xFFFFFF);
+    fillRect(dc, scaled(RECT{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2}),
+             chosen ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNFACE));
+    fillRect(dc, scaled(r), colour & 0xFFFFFF);
   };
   for (int i = 0; i < 48; ++i) cell(basicCell(i), basic[static_cast<size_t>(i)]);
   for (int i = 0; i < 16; ++i) cell(customCell(i), d.cc->lpCustColors != nullptr ? d.cc->lpCustColors[i] : 0xFFFFFF);
   if (d.full) {
+    const int side = d.fieldSide;
+    const RECT field = scaled(kFieldRect), bar = scaled(kBarRect);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kField;
-    info.bmiHeader.biHeight = -kField;
+    info.bmiHeader.biWidth = side;
+    info.bmiHeader.biHeight = -side;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, kFieldRect.left, kFieldRect.top, kField, kField, 0, 0, 0, kField, d.field.data(), &info,
-                      DIB_RGB_COLORS);
+    SetDIBitsToDevice(dc, field.left, field.top, side, side, 0, 0, 0, side, d.field.data(), &info, DIB_RGB_COLORS);
     // The luminance bar of the chosen hue and saturation, light at the top.
-    for (int y = 0; y < kField; ++y) {
-      RECT row{kBarRect.left, kBarRect.top + y, kBarRect.right, kBarRect.top + y + 1};
-      fillRect(dc, row, fromHls(Hls{d.hls.h, kScale - y * kScale / (kField - 1), d.hls.s}));
+    for (int y = 0; y < side; ++y) {
+      RECT row{bar.left, bar.top + y, bar.right, bar.top + y + 1};
+      fillRect(dc, row, fromHls(Hls{d.hls.h, levelAt(d, y), d.hls.s}));
     }
-    fillRect(dc, kPreviewRect, d.current);
-    // The cross hair at the chosen hue and saturation.
-    int x = kFieldRect.left + d.hls.h * (kField - 1) / kHueMax;
-    int y = kFieldRect.top + (kScale - d.hls.s) * (kField - 1) / kScale;
-    RECT h{x - 5, y, x + 6, y + 1}, v{x, y - 5, x + 1, y + 6};
+    fillRect(dc, scaled(kPreviewRect), d.current);
+    // The cross hair at the chosen hue and saturation: arms of 5 design pixels around its middle.
+    const RECT across = scaled(RECT{-5, 0, 6, 1});
+    int x = field.left + d.hls.h * (side - 1) / kHueMax;
+    int y = field.top + (kScale - d.hls.s) * (side - 1) / kScale;
+    RECT h{x + across.left, y + across.top, x + across.right, y + across.bottom};
+    RECT v{x + across.top, y + across.left, x + across.bottom, y + across.right};
     fillRect(dc, h, RGB(0, 0, 0));
     fillRect(dc, v, RGB(0, 0, 0));
   }
@@ -226,26 +238,27 @@ void paint(ColourDialog& d) {
 }
 
 void click(ColourDialog& d, POINT p) {
+  using winapi::dialogs::scaled;
   const auto& basic = basicColours();
   for (int i = 0; i < 48; ++i) {
-    RECT r = basicCell(i);
+    RECT r = scaled(basicCell(i));
     if (PtInRect(&r, p)) return setColour(d, basic[static_cast<size_t>(i)], nullptr, 0);
   }
   for (int i = 0; i < 16; ++i) {
-    RECT r = customCell(i);
+    RECT r = scaled(customCell(i));
     if (PtInRect(&r, p) && d.cc->lpCustColors != nullptr) {
       d.nextCustom = i;
       return setColour(d, d.cc->lpCustColors[i], nullptr, 0);
     }
   }
   if (!d.full) return;
-  if (PtInRect(&kFieldRect, p)) {
-    Hls c{(p.x - kFieldRect.left) * kHueMax / (kField - 1), d.hls.l,
-          kScale - (p.y - kFieldRect.top) * kScale / (kField - 1)};
+  const RECT field = scaled(kFieldRect), bar = scaled(kBarRect);
+  if (PtInRect(&field, p)) {
+    Hls c{hueAt(d, p.x - field.left), d.hls.l, levelAt(d, p.y - field.top)};
     if (c.l == 0 || c.l == kScale) c.l = kScale / 2;  // black and white have no hue to show
     setColour(d, fromHls(c), &c, 0);
-  } else if (PtInRect(&kBarRect, p)) {
-    Hls c{d.hls.h, kScale - (p.y - kBarRect.top) * kScale / (kField - 1), d.hls.s};
+  } else if (PtInRect(&bar, p)) {
+    Hls c{d.hls.h, levelAt(d, p.y - bar.top), d.hls.s};
     setColour(d, fromHls(c), &c, 0);
   }
 }
@@ -306,12 +319,13 @@ bool buildControls(ColourDialog& d) {
   if (labels[0] == nullptr || labels[1] == nullptr || define == nullptr || ok == nullptr || cancel == nullptr) {
     return false;
   }
-  MoveWindow(labels[0], kMargin, kMargin, kLeftWidth - kMargin, 16, FALSE);
-  MoveWindow(labels[1], kMargin, kCustomTop - 20, kLeftWidth - kMargin, 16, FALSE);
+  using winapi::dialogs::placeControl;
+  placeControl(labels[0], kMargin, kMargin, kLeftWidth - kMargin, 16);
+  placeControl(labels[1], kMargin, kCustomTop - 20, kLeftWidth - kMargin, 16);
   const int buttonsTop = kCustomTop + 2 * (kCellHeight + kGap) + kMargin;
-  MoveWindow(define, kMargin, buttonsTop, kLeftWidth - kMargin, 23, FALSE);
-  MoveWindow(ok, kMargin, buttonsTop + 23 + kMargin, 75, 23, FALSE);
-  MoveWindow(cancel, kMargin + 75 + kGap, buttonsTop + 23 + kMargin, 75, 23, FALSE);
+  placeControl(define, kMargin, buttonsTop, kLeftWidth - kMargin, 23);
+  placeControl(ok, kMargin, buttonsTop + 23 + kMargin, 75, 23);
+  placeControl(cancel, kMargin + 75 + kGap, buttonsTop + 23 + kMargin, 75, 23);
   if ((d.cc->Flags & CC_PREVENTFULLOPEN) != 0) EnableWindow(define, FALSE);
 
   // The full part, hidden until it is opened.
@@ -323,15 +337,15 @@ bool buildControls(ColourDialog& d) {
     HWND edit =
         makeControl(dlg, f, u"Edit", u"", ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP, kHueEdit + i, WS_EX_CLIENTEDGE);
     if (label == nullptr || edit == nullptr) return false;
-    MoveWindow(label, x, y + 3, 40, 16, FALSE);
-    MoveWindow(edit, x + 44, y, 34, 20, FALSE);
+    placeControl(label, x, y + 3, 40, 16);
+    placeControl(edit, x + 44, y, 34, 20);
     SendMessageW(edit, EM_LIMITTEXT, 3, 0);
     ShowWindow(label, SW_HIDE);
     ShowWindow(edit, SW_HIDE);
   }
   HWND add = makeControl(dlg, f, u"Button", text(Text::AddToCustomColors), BS_PUSHBUTTON | WS_TABSTOP, kAdd);
   if (add == nullptr) return false;
-  MoveWindow(add, kFullLeft, kAddTop, kFullWidth - kFullLeft - kMargin, 23, FALSE);
+  placeControl(add, kFullLeft, kAddTop, kFullWidth - kFullLeft - kMargin, 23);
   ShowWindow(add, SW_HIDE);
   return true;
 }
@@ -353,7 +367,7 @@ extern "C" BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc) {
 
   ColourDialog d;
   d.cc = cc;
-  d.font = winapi::dialogs::makeDialogFont();
+  d.font = winapi::createDialogFont();
   d.dialog = winapi::dialogs::makeDialog(cc->hwndOwner, text(Text::Color), 0, kSmallWidth, kHeight, colourDialogProc,
                                          &d, [&d](HWND dialog) {
                                            d.dialog = dialog;
@@ -364,11 +378,13 @@ extern "C" BOOL WINAPI ChooseColorW(LPCHOOSECOLORW cc) {
     winapi::dialogs::setDialogError(CDERR_DIALOGFAILURE);
     return FALSE;
   }
-  d.field.resize(static_cast<size_t>(kField * kField));
-  for (int y = 0; y < kField; ++y) {
-    for (int x = 0; x < kField; ++x) {
-      COLORREF c = fromHls(Hls{x * kHueMax / (kField - 1), kScale / 2, kScale - y * kScale / (kField - 1)});
-      d.field[static_cast<size_t>(y * kField + x)] =
+  const RECT field = winapi::dialogs::scaled(kFieldRect);
+  d.fieldSide = field.right - field.left;
+  d.field.resize(static_cast<size_t>(d.fieldSide) * static_cast<size_t>(d.fieldSide));
+  for (int y = 0; y < d.fieldSide; ++y) {
+    for (int x = 0; x < d.fieldSide; ++x) {
+      COLORREF c = fromHls(Hls{hueAt(d, x), kScale / 2, levelAt(d, y)});
+      d.field[static_cast<size_t>(y * d.fieldSide + x)] =
           0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
     }
   }

@@ -343,10 +343,10 @@ LRESULT answerText(HWND dialog, const std::u16string& value, WPARAM size, LPARAM
   return TRUE;
 }
 
+// In design pixels, which placeControl takes to the display scale.
 void layout(FileDialog& d) {
-  RECT client;
-  GetClientRect(d.dialog, &client);
-  const int w = client.right, h = client.bottom;
+  const SIZE client = winapi::dialogs::designClientSize(d.dialog);
+  const int w = client.cx, h = client.cy;
   auto place = [&d](int id, int x, int y, int cw, int ch) {
     winapi::dialogs::placeControl(d.dialog, id, x, y, cw, ch);
   };
@@ -455,7 +455,7 @@ bool buildControls(FileDialog& d) {
               IDOK);
   makeControl(dlg, f, u"Button", text(Text::Cancel), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
   if (d.folderField == nullptr || d.list == nullptr || d.name == nullptr || d.types == nullptr) return false;
-  SendMessageW(d.list, LB_SETITEMHEIGHT, 0, winapi::dialogs::kRowHeight);
+  SendMessageW(d.list, LB_SETITEMHEIGHT, 0, winapi::dialogs::rowHeight());
   d.listProc =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrW(d.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&listKeys)));
   for (const auto& filter : d.filters)
@@ -602,7 +602,7 @@ BOOL runFileDialog(OPENFILENAMEW* ofn, bool save) {
   std::u16string initialName;
   const std::u16string folder = firstFolder(*ofn, initialName);
 
-  d.font = winapi::dialogs::makeDialogFont();
+  d.font = winapi::createDialogFont();
   const DWORD style = (ofn->Flags & OFN_ENABLESIZING) != 0 ? WS_THICKFRAME : 0;
   d.dialog = winapi::dialogs::makeDialog(ofn->hwndOwner, d.caption.c_str(), style, 560, 360, fileDialogProc, &d,
                                          [&d](HWND dialog) {

@@ -118,10 +118,10 @@ void accept(FolderDialog& d) {
   MessageBoxW(d.dialog, message.c_str(), text(Text::BrowseForFolder), MB_OK | MB_ICONWARNING);
 }
 
+// In design pixels, which placeControl takes to the display scale.
 void layout(FolderDialog& d) {
-  RECT client;
-  GetClientRect(d.dialog, &client);
-  const int w = client.right, h = client.bottom;
+  const SIZE client = winapi::dialogs::designClientSize(d.dialog);
+  const int w = client.cx, h = client.cy;
   auto place = [&d](int id, int x, int y, int cw, int ch) {
     winapi::dialogs::placeControl(d.dialog, id, x, y, cw, ch);
   };
@@ -245,7 +245,7 @@ bool buildControls(FolderDialog& d) {
   makeControl(dlg, f, u"Button", text(Text::OK), BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK);
   makeControl(dlg, f, u"Button", text(Text::Cancel), BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
   if (d.list == nullptr) return false;
-  SendMessageW(d.list, LB_SETITEMHEIGHT, 0, winapi::dialogs::kRowHeight);
+  SendMessageW(d.list, LB_SETITEMHEIGHT, 0, winapi::dialogs::rowHeight());
   d.listProc =
       reinterpret_cast<WNDPROC>(SetWindowLongPtrW(d.list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&listKeys)));
   return true;
@@ -267,7 +267,7 @@ extern "C" PIDLIST_ABSOLUTE WINAPI SHBrowseForFolderW(LPBROWSEINFOW info) {
   d.listing = answer.kind == winapi::ModalAnswer::Kind::Run;
   d.desktop = winapi::paths::desktopFolder();
   if (!winapi::dialogs::isFolder(d.desktop)) d.desktop.clear();
-  d.font = winapi::dialogs::makeDialogFont();
+  d.font = winapi::createDialogFont();
   const DWORD style = (info->ulFlags & BIF_NEWDIALOGSTYLE) != 0 ? WS_THICKFRAME : 0;
   d.dialog = winapi::dialogs::makeDialog(info->hwndOwner, text(Text::BrowseForFolder), style, 360, 400,
                                          folderDialogProc, &d, [&d](HWND dialog) {

@@ -32,6 +32,14 @@ struct ModalOptions {
 /// Controls are then made as its children; runModalDialog shows and runs it.
 HWND createDialogFrame(HWND owner, LPCWSTR caption, DWORD style, DWORD exStyle, int clientWidth, int clientHeight,
                        DLGPROC proc);
+/// What the frame of createDialogFrame with these styles adds to the client size, in pixels.
+SIZE dialogFrameSize(DWORD style, DWORD exStyle);
+
+/// The font of the layer's dialogs and menus: "MS Shell Dlg 2" at 8 points of the layer's DPI
+/// (11 pixels at 96), rounded as MulDiv rounds. A new font each call; the caller deletes it.
+/// The dialogs' other measures are designed in pixels at 96 DPI and drawn at the display scale
+/// (Controls.h), as the controls' small parts are.
+HFONT createDialogFont();
 
 /// Runs a dialog made by createDialogFrame on the calling thread until EndDialog or WM_QUIT:
 /// sends WM_INITDIALOG, centres it on its owner (or the primary work area) within the work area,
@@ -50,10 +58,10 @@ bool isDialogFrame(HWND hwnd);
 /// the dialog's default button gets it back when the focus leaves the push buttons.
 void followDefaultMark(HWND dialog);
 
-/// The side of a message box icon in pixels.
+/// The side of a message box icon in pixels at 96 DPI, the size it is designed at.
 constexpr int kMessageBoxIconSize = 32;
-/// Draws the icon of an MB_ICON* type over `background` into 32 x 32 opaque ARGB pixels, top
-/// row first; false (nothing drawn) for a type without an icon.
-bool drawMessageBoxIcon(UINT iconType, COLORREF background, uint32_t* pixels);
+/// Draws the icon of an MB_ICON* type over `background` into `size` x `size` opaque ARGB
+/// pixels, top row first; false (nothing drawn) for a type without an icon.
+bool drawMessageBoxIcon(UINT iconType, COLORREF background, int size, uint32_t* pixels);
 
 }  // namespace winapi

@@ -1,7 +1,8 @@
 // The dialog frame "#32770" and the modal loop of the layer's dialogs (message boxes and the
 // common dialogs): DefDlgProcW with DWLP_DLGPROC and DWLP_MSGRESULT, the default button
 // (DM_GETDEFID, DM_SETDEFID, the BS_DEFPUSHBUTTON mark following the focus), WM_NEXTDLGCTL,
-// the focus kept across activation, and a loop that runs re-entrantly on any thread.
+// the focus kept across activation, a loop that runs re-entrantly on any thread, and the
+// dialogs' font at the layer's DPI.
 // Left out: dialog templates (DialogBoxParamW, CreateDialogParamW): the layer's dialogs are
 // built in code, and the program builds none from templates.
 #include <windows.h>
@@ -81,6 +82,14 @@ bool answersDirectly(UINT message) {
   }
 }
 
+// The frame paints around its controls, never over them.
+DWORD frameStyle(DWORD style) {
+  return (style | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) &
+         ~static_cast<DWORD>(WS_VISIBLE);
+}
+
+DWORD frameExStyle(DWORD exStyle) { return exStyle | WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT; }
+
 }  // namespace
 
 bool isDialogFrame(HWND hwnd) {
@@ -126,10 +135,8 @@ void centreWindow(HWND hwnd, const RECT& over) {
 
 HWND createDialogFrame(HWND owner, LPCWSTR caption, DWORD style, DWORD exStyle, int clientWidth, int clientHeight,
                        DLGPROC proc) {
-  // The frame paints around its controls, never over them.
-  style = (style | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN) &
-          ~static_cast<DWORD>(WS_VISIBLE);
-  exStyle |= WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  style = frameStyle(style);
+  exStyle = frameExStyle(exStyle);
   RECT r{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   HWND top = owner != nullptr ? GetAncestor(owner, GA_ROOT) : nullptr;
@@ -138,6 +145,20 @@ HWND createDialogFrame(HWND owner, LPCWSTR caption, DWORD style, DWORD exStyle, 
   if (dialog == nullptr) return nullptr;
   SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
   return dialog;
+}
+
+SIZE dialogFrameSize(DWORD style, DWORD exStyle) {
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, frameStyle(style), FALSE, frameExStyle(exStyle));
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+HFONT createDialogFont() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return CreateFontW(-((8 * dpi + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                     u"MS Shell Dlg 2");
 }
 
 INT_PTR runModalDialog(HWND dialog, const ModalOptions& options) {

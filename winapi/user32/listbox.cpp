@@ -45,6 +45,17 @@ Owner ownerOf(HWND hwnd, const ListState* s) {
   return Owner{GetParent(hwnd), hwnd, ODT_LISTBOX, static_cast<UINT>(GetWindowLongPtrW(hwnd, GWLP_ID))};
 }
 
+// The height of the lines of a font (null: the default GUI font), at least a pixel.
+UINT textHeight(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return static_cast<UINT>(std::max<LONG>(tm.tmHeight, 1));
+}
+
 int clientHeight(HWND hwnd) {
   RECT r{};
   GetClientRect(hwnd, &r);
@@ -405,13 +416,7 @@ LRESULT CALLBACK listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       state->style = static_cast<DWORD>(cs->style);
       // A drop list is made by its combo box, which passes itself as the creation parameter.
       state->combo = reinterpret_cast<HWND>(cs->lpCreateParams);
-      HDC dc = GetDC(nullptr);
-      HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-      TEXTMETRICW tm{};
-      GetTextMetricsW(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(nullptr, dc);
-      state->itemHeight = static_cast<UINT>(std::max<LONG>(tm.tmHeight, 1));
+      state->itemHeight = textHeight(nullptr);
       SetWindowLongPtrW(hwnd, kStateSlot, reinterpret_cast<LONG_PTR>(state));
       return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -455,6 +460,13 @@ LRESULT CALLBACK listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
+      // Rows the list draws itself are as high as the font's lines, as on Windows, so a larger
+      // font (the dialogs' at a higher DPI) is not cut.
+      if (!s->ownerDraw()) {
+        s->itemHeight = textHeight(s->font);
+        s->top = std::clamp(s->top, 0, maxTop(hwnd, s));
+        updateListScrollBar(hwnd);
+      }
       if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);

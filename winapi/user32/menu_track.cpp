@@ -9,6 +9,7 @@
 
 #include "winapi/gdi32/DisplayDriver.h"
 #include "winapi/user32/Controls.h"
+#include "winapi/user32/Dialogs.h"
 #include "winapi/user32/Menu.h"
 #include "winapi/user32/Window.h"
 
@@ -964,15 +965,8 @@ BOOL track(HMENU menu, UINT flags, int x, int y, HWND owner, const RECT* exclude
 }  // namespace
 
 HFONT menuFont() {
-  // "MS Shell Dlg 2" at 8 points of the screen's DPI (11 pixels at 96), rounded as MulDiv rounds;
-  // made once and kept for the process, as the DPI is.
-  static HFONT font = [] {
-    HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
-    return CreateFontW(-((8 * dpi + 36) / 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                       u"MS Shell Dlg 2");
-  }();
+  // The dialogs' font, made once and kept for the process, as the DPI is.
+  static HFONT font = createDialogFont();
   return font;
 }
 

@@ -9,8 +9,9 @@
 #include <windows.h>
 
 #include "winapi/base/utf8.h"
-#include "winapi/user32/DialogWords.h"
 #include "winapi/gdi32/DisplayDriver.h"
+#include "winapi/user32/Controls.h"
+#include "winapi/user32/DialogWords.h"
 #include "winapi/user32/Dialogs.h"
 
 #include <algorithm>
@@ -32,19 +33,38 @@ constexpr int kButtons[][3] = {
     {IDCANCEL, IDTRYAGAIN, IDCONTINUE}  // MB_CANCELTRYCONTINUE
 };
 
-// The classic look's measures at 96 DPI: push buttons of 75 x 23 pixels, 6 apart, and the
-// margins around the icon, the text and the button row.
+// The box's measures in the classic look's pixels at 96 DPI, which the box takes at the layer's
+// DPI (Measures): push buttons of 75 x 23 pixels, 6 apart, and the margins around the icon,
+// the text and the button row.
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 constexpr int kMargin = 12;
 constexpr int kTextId = 0xFFFF;  // the id Windows gives a message box's text
-// Room the caption needs beside its text: the close box and the frame's padding.
+// Room the caption needs beside its text: the close box and the frame's padding. The manager
+// draws the caption at the screen's scale, so this room follows the scale too.
 constexpr int kCaptionExtra = 48;
 // Room a push button leaves on each side of a caption too long for the usual width.
 constexpr int kButtonPadding = 8;
 // The longest line of a box's text, in average character widths.
 constexpr int kReadableLine = 90;
+
+// The measures above at the layer's DPI, as a DPI-aware program's boxes take them on a system
+// set to it; the texts follow from the font, made at that DPI too.
+struct Measures {
+  int buttonWidth, buttonHeight, buttonGap, margin, captionExtra, buttonPadding, icon;
+};
+
+Measures measuresAtScale() {
+  const int scale = winapi::displayScale();
+  return Measures{kButtonWidth * scale,
+                  kButtonHeight * scale,
+                  kButtonGap * scale,
+                  kMargin * scale,
+                  kCaptionExtra * scale,
+                  kButtonPadding * scale,
+                  winapi::kMessageBoxIconSize * scale};
+}
 
 // The button's caption in the user's interface language.
 const char16_t* buttonCaption(int id) {
@@ -85,7 +105,7 @@ struct Box {
   UINT type = 0;
   UINT set = 0;
   HFONT font = nullptr;
-  RECT iconRect{};
+  RECT iconRect{};  // a square
   std::vector<uint32_t> icon;
 };
 
@@ -118,15 +138,15 @@ INT_PTR CALLBACK boxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
       if (box == nullptr || box->icon.empty()) return FALSE;
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(dialog, &ps);
+      const int size = box->iconRect.right - box->iconRect.left;
       BITMAPINFO info{};
       info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-      info.bmiHeader.biWidth = winapi::kMessageBoxIconSize;
-      info.bmiHeader.biHeight = -winapi::kMessageBoxIconSize;  // top row first
+      info.bmiHeader.biWidth = size;
+      info.bmiHeader.biHeight = -size;  // top row first
       info.bmiHeader.biPlanes = 1;
       info.bmiHeader.biBitCount = 32;
       info.bmiHeader.biCompression = BI_RGB;
-      SetDIBitsToDevice(dc, box->iconRect.left, box->iconRect.top, winapi::kMessageBoxIconSize,
-                        winapi::kMessageBoxIconSize, 0, 0, 0, winapi::kMessageBoxIconSize, box->icon.data(), &info,
+      SetDIBitsToDevice(dc, box->iconRect.left, box->iconRect.top, size, size, 0, 0, 0, size, box->icon.data(), &info,
                         DIB_RGB_COLORS);
       EndPaint(dialog, &ps);
       return TRUE;
@@ -144,15 +164,20 @@ BOOL CALLBACK collectTaskWindow(HWND hwnd, LPARAM param) {
 // Lays the box out, runs it and answers the button that closed it (0 when it cannot be made).
 int runBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
   const UINT set = type & MB_TYPEMASK;
+  const Measures m = measuresAtScale();
   Box box;
   box.type = type;
   box.set = set;
-  box.font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg 2");
+  box.font = winapi::createDialogFont();
   HWND top = owner != nullptr && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
+  const DWORD exStyle = (type & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0;
 
   RECT work{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+  const int workWidth = work.right - work.left;
+  // The room for the client area: the whole box, its frame included, stays within the work area.
+  const SIZE frame = winapi::dialogFrameSize(0, exStyle);
+  const int roomWidth = workWidth - frame.cx, roomHeight = work.bottom - work.top - frame.cy;
 
   // The text wraps at words, at a line length a person reads comfortably (and within two thirds
   // of the work area); a word longer than a line (a path) breaks inside, as in an edit control,
@@ -169,30 +194,29 @@ int runBox(HWND owner, const std::u16string& text, const std::u16string& caption
   GetTextExtentPoint32W(screen, caption.c_str(), static_cast<int>(caption.size()), &captionSize);
   // The buttons share one width, wider than usual where a language's caption needs it.
   int buttons = 0;
-  int buttonWidth = kButtonWidth;
+  int buttonWidth = m.buttonWidth;
   while (buttons < 3 && kButtons[set][buttons] != 0) {
     const char16_t* label = buttonCaption(kButtons[set][buttons]);
     RECT labelRect{};
     DrawTextW(screen, label, -1, &labelRect, DT_SINGLELINE | DT_CALCRECT);
-    buttonWidth = std::max(buttonWidth, static_cast<int>(labelRect.right - labelRect.left) + 2 * kButtonPadding);
+    buttonWidth = std::max(buttonWidth, static_cast<int>(labelRect.right - labelRect.left) + 2 * m.buttonPadding);
     ++buttons;
   }
   SelectObject(screen, old);
   ReleaseDC(nullptr, screen);
 
-  int rowWidth = buttons * buttonWidth + (buttons - 1) * kButtonGap;
+  int rowWidth = buttons * buttonWidth + (buttons - 1) * m.buttonGap;
   bool hasIcon = (type & MB_ICONMASK) != 0;
-  int textLeft = hasIcon ? kMargin + winapi::kMessageBoxIconSize + kMargin : kMargin;
+  int textLeft = hasIcon ? m.margin + m.icon + m.margin : m.margin;
   int textWidth = textRect.right - textRect.left;
-  int textHeight = std::min(static_cast<int>(textRect.bottom - textRect.top),
-                            workHeight - 3 * kMargin - kButtonHeight - GetSystemMetrics(SM_CYCAPTION));
-  int bodyHeight = std::max(textHeight, hasIcon ? winapi::kMessageBoxIconSize : 0);
+  int textHeight =
+      std::min(static_cast<int>(textRect.bottom - textRect.top), roomHeight - 3 * m.margin - m.buttonHeight);
+  int bodyHeight = std::max(textHeight, hasIcon ? m.icon : 0);
   int width = std::max(
-      {textLeft + textWidth + kMargin, rowWidth + 2 * kMargin, static_cast<int>(captionSize.cx) + kCaptionExtra});
-  width = std::min(width, workWidth);
-  int height = kMargin + bodyHeight + kMargin + kButtonHeight + kMargin;
+      {textLeft + textWidth + m.margin, rowWidth + 2 * m.margin, static_cast<int>(captionSize.cx) + m.captionExtra});
+  width = std::min(width, roomWidth);
+  int height = m.margin + bodyHeight + m.margin + m.buttonHeight + m.margin;
 
-  DWORD exStyle = (type & (MB_TOPMOST | MB_SYSTEMMODAL)) ? WS_EX_TOPMOST : 0;
   HWND dialog = winapi::createDialogFrame(top, caption.c_str(), 0, exStyle, width, height, boxProc);
   if (dialog == nullptr) {
     DeleteObject(box.font);
@@ -200,12 +224,12 @@ int runBox(HWND owner, const std::u16string& text, const std::u16string& caption
   }
   SendMessageW(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(box.font), FALSE);
   if (hasIcon) {
-    box.iconRect = RECT{kMargin, kMargin, kMargin + winapi::kMessageBoxIconSize, kMargin + winapi::kMessageBoxIconSize};
-    box.icon.resize(static_cast<size_t>(winapi::kMessageBoxIconSize * winapi::kMessageBoxIconSize));
-    winapi::drawMessageBoxIcon(type, GetSysColor(COLOR_BTNFACE), box.icon.data());
+    box.iconRect = RECT{m.margin, m.margin, m.margin + m.icon, m.margin + m.icon};
+    box.icon.resize(static_cast<size_t>(m.icon) * static_cast<size_t>(m.icon));
+    winapi::drawMessageBoxIcon(type, GetSysColor(COLOR_BTNFACE), m.icon, box.icon.data());
   }
   // A text shorter than the icon stands at the icon's middle.
-  int textTop = kMargin + (bodyHeight - textHeight) / 2;
+  int textTop = m.margin + (bodyHeight - textHeight) / 2;
   HWND label = CreateWindowExW(0, u"Static", text.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_EDITCONTROL,
                                textLeft, textTop, textWidth, textHeight, dialog,
                                reinterpret_cast<HMENU>(static_cast<intptr_t>(kTextId)), nullptr, nullptr);
@@ -214,17 +238,17 @@ int runBox(HWND owner, const std::u16string& text, const std::u16string& caption
   // A default button beyond the set falls back to the first, as Windows does.
   unsigned defIndex = (type & MB_DEFMASK) >> 8;
   if (defIndex > 2 || kButtons[set][defIndex] == 0) defIndex = 0;
-  int x = (width - rowWidth) / 2, y = kMargin + bodyHeight + kMargin;
+  int x = (width - rowWidth) / 2, y = m.margin + bodyHeight + m.margin;
   bool made = label != nullptr;
   for (int i = 0; i < buttons && made; ++i) {
     int id = kButtons[set][i];
     DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) |
                   (static_cast<unsigned>(i) == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    HWND button = CreateWindowExW(0, u"Button", buttonCaption(id), style, x, y, buttonWidth, kButtonHeight, dialog,
+    HWND button = CreateWindowExW(0, u"Button", buttonCaption(id), style, x, y, buttonWidth, m.buttonHeight, dialog,
                                   reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
     if (button == nullptr) made = false;
     if (button != nullptr) SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(box.font), FALSE);
-    x += buttonWidth + kButtonGap;
+    x += buttonWidth + m.buttonGap;
   }
   if (!made) {
     DestroyWindow(dialog);

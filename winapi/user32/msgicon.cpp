@@ -1,7 +1,7 @@
-// The message box icons, our own simple vector art drawn at 32 x 32 pixels: error (a red disc
-// with a white diagonal cross), warning (a yellow triangle with a black exclamation mark),
-// information (a blue disc with a white "i") and question (a blue disc with a white "?").
-// Edges are smoothed by 4 x 4 samples a pixel and blended over the dialog's background.
+// The message box icons, our own simple vector art designed on 32 x 32 pixels and drawn at any
+// size: error (a red disc with a white diagonal cross), warning (a yellow triangle with a black
+// exclamation mark), information (a blue disc with a white "i") and question (a blue disc with a
+// white "?"). Edges are smoothed by 4 x 4 samples a pixel and blended over the dialog's background.
 #include <windows.h>
 
 #include "winapi/user32/Dialogs.h"
@@ -90,7 +90,7 @@ struct Palette {
 
 }  // namespace
 
-bool drawMessageBoxIcon(UINT iconType, COLORREF background, uint32_t* pixels) {
+bool drawMessageBoxIcon(UINT iconType, COLORREF background, int size, uint32_t* pixels) {
   Layer (*shape)(Point) = nullptr;
   Palette palette{};
   switch (iconType & MB_ICONMASK) {
@@ -113,12 +113,14 @@ bool drawMessageBoxIcon(UINT iconType, COLORREF background, uint32_t* pixels) {
     default: return false;
   }
   constexpr int kSamples = 4;
-  for (int y = 0; y < kMessageBoxIconSize; ++y) {
-    for (int x = 0; x < kMessageBoxIconSize; ++x) {
+  // Samples are taken where they fall on the design's 32 x 32 pixels.
+  const double toDesign = static_cast<double>(kMessageBoxIconSize) / size;
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
       int r = 0, g = 0, b = 0;
       for (int sy = 0; sy < kSamples; ++sy) {
         for (int sx = 0; sx < kSamples; ++sx) {
-          Point p{x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples};
+          Point p{(x + (sx + 0.5) / kSamples) * toDesign, (y + (sy + 0.5) / kSamples) * toDesign};
           COLORREF c = background;
           switch (shape(p)) {
             case Layer::None: break;
@@ -132,8 +134,8 @@ bool drawMessageBoxIcon(UINT iconType, COLORREF background, uint32_t* pixels) {
         }
       }
       constexpr int n = kSamples * kSamples;
-      pixels[y * kMessageBoxIconSize + x] = 0xFF000000u | static_cast<uint32_t>((r / n) << 16) |
-                                            static_cast<uint32_t>((g / n) << 8) | static_cast<uint32_t>(b / n);
+      pixels[y * size + x] = 0xFF000000u | static_cast<uint32_t>((r / n) << 16) | static_cast<uint32_t>((g / n) << 8) |
+                             static_cast<uint32_t>(b / n);
     }
   }
   return true;

@@ -1,6 +1,7 @@
 // The main window on a screen large enough for display scale 2: the check box's square, the combo
 // box's arrow, the size grip's dots and the menus' marks at twice the size they have at scale 1,
-// as the window and its texts are; and a picture of the window at scale 2 for people to look at.
+// as the window and its texts are; and pictures of the window and of its report of the files not
+// converted at scale 2 for people to look at.
 #include "app/tests/e2e/EndToEnd.h"
 #include "app/win/DisplayScale.h"
 #include "winapi/testsupport/Shapes.h"
@@ -20,6 +21,8 @@ namespace {
 using lumetra::apptest::findChild;
 using lumetra::apptest::waitFor;
 using lumetra::apptest::windowText;
+using lumetra::apptest::writeBytes;
+using lumetra::apptest::writeTone;
 using namespace winapi::testsupport;
 
 constexpr int32_t kKeepOnTopTextId = 1000000;
@@ -214,6 +217,40 @@ TEST_F(Scale, OnA4kScreenTheSmallControlsAreTwiceAsLargeAsTheWindowAndItsTextsAr
   EXPECT_EQ(parts, timesTwo(kAtScaleOne)) << partsText(parts);
   const std::string file = std::string(APP_PICTURE_FOLDER) + "/app_main_window_scale2.png";
   EXPECT_TRUE(driver()->dumpFrame(frame(), file.c_str())) << file;
+}
+
+TEST_F(Scale, OnA4kScreenTheReportOfTheFilesNotConvertedShowsAtTheScale) {
+  driver()->setMonitors({kFourK});
+  writeTone(m_dir.file("Good Song.wav"), 440.0, 0.3);
+  writeBytes(m_dir.file("Empty.wav"), {});
+  writeBytes(m_dir.file("Letter.mp3"), std::vector<uint8_t>(6000, 'a'));
+  writeBytes(m_dir.file("Notes.txt"), {'h', 'i'});
+  start();
+  ASSERT_EQ(s::app::win::getDisplayScale(), 2u);
+  // The report shows for real, as the user sees it.
+  driver()->scriptRun();
+  drop({path("Good Song.wav"), path("Empty.wav"), path("Letter.mp3"), path("Notes.txt")});
+  HWND box = nullptr;
+  ASSERT_TRUE(waitFor(
+      [&] {
+        box = ::FindWindowW(u"#32770", nullptr);
+        return box != nullptr && ::IsWindowVisible(box) && ::GetActiveWindow() == box;
+      },
+      60000))
+      << "the report shows";
+  ASSERT_TRUE(driver()->waitUntilIdle(box));
+  const std::string file = std::string(APP_PICTURE_FOLDER) + "/app_report_box_scale2.png";
+  EXPECT_TRUE(driver()->dumpFrame(box, file.c_str())) << file;
+  // It stands inside the work area, over the window it reports for, and Enter closes it.
+  RECT placed{};
+  ::GetWindowRect(box, &placed);
+  RECT inside{};
+  EXPECT_TRUE(::IntersectRect(&inside, &placed, &kFourK.workArea) && ::EqualRect(&inside, &placed));
+  EXPECT_EQ(::GetWindow(box, GW_OWNER), frame());
+  driver()->key(VK_RETURN, true);
+  driver()->key(VK_RETURN, false);
+  EXPECT_TRUE(waitFor([&] { return !::IsWindow(box); })) << "Enter closes the report";
+  EXPECT_TRUE(waitFor([&] { return !dialog()->isRunning(); }));
 }
 
 }  // namespace

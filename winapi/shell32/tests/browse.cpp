@@ -1,5 +1,6 @@
 // The folder browser: the callback's messages and preselection, typed paths checked as folders,
-// validation answered both ways, item lists that name deep folders, and Cancel.
+// validation answered both ways, item lists that name deep folders, and Cancel; its size, text,
+// list rows and buttons at display scales 2 and 4 measured against scale 1.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -7,6 +8,7 @@
 
 #include "testlib/TempDir.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
+#include "winapi/testsupport/AtScale.h"
 
 #include <filesystem>
 #include <string>
@@ -168,6 +170,71 @@ TEST_F(FolderDialogTest, ADeepFolderFitsOnlyALargerBuffer) {
   for (char16_t& c : expected) c = c == u'/' ? u'\\' : c;
   EXPECT_EQ(withoutSeparator(large.data()), expected);
   ILFree(item);
+}
+
+// Opens the browser on the home folder with its first sub-folder selected and prints what the
+// dialog measures in its painted pixels and rectangles.
+TEST(ScaleHelper, DISABLED_MeasuresTheFolderBrowser) {
+  using namespace winapi::testsupport;
+  ASSERT_TRUE(useParentsScreen());
+  BROWSEINFOW info{};
+  info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+  info.lpszTitle = u"THE CAPITALS OF THE TITLE";
+  info.lpfn = [](HWND dialog, UINT message, LPARAM, LPARAM) -> int {
+    if (message == BFFM_INITIALIZED) {
+      const std::u16string first = std::filesystem::path(std::getenv("HOME")).append("Alpha").u16string();
+      SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(first.c_str()));
+    }
+    return 0;
+  };
+  lookAtDialog([&] { EXPECT_EQ(SHBrowseForFolderW(&info), nullptr); },
+               [&](HWND dialog) {
+                 const Picture picture = surfaceOf(dialog);
+                 RECT client{};
+                 GetClientRect(dialog, &client);
+                 printMeasure("client_width", client.right);
+                 printMeasure("client_height", client.bottom);
+                 const RECT title = placeInSurface(dialog, FindWindowExW(dialog, nullptr, u"Static", info.lpszTitle));
+                 const RECT capitals = boundsIn(picture, title, isInk);
+                 printMeasure("title_capitals", capitals.bottom - capitals.top);
+                 RECT button = placeInSurface(dialog, GetDlgItem(dialog, IDOK));
+                 printMeasure("button_width", button.right - button.left);
+                 printMeasure("button_height", button.bottom - button.top);
+                 InflateRect(&button, -4, -4);
+                 const RECT caption = boundsIn(picture, button, isInk);
+                 printMeasure("button_capitals", caption.bottom - caption.top);
+                 // The selected row: its highlight, and the folder's glyph on it.
+                 const COLORREF c = GetSysColor(COLOR_HIGHLIGHT);
+                 const uint32_t highlight = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+                 const RECT list = clientInSurface(dialog, FindWindowExW(dialog, nullptr, u"ListBox", nullptr));
+                 const RECT row = boundsIn(picture, list, [highlight](uint32_t p) { return p == highlight; });
+                 printMeasure("row_height", row.bottom - row.top);
+                 const std::vector<Shape> onRow =
+                     shapesIn(picture, row, [highlight](uint32_t p) { return p != highlight; });
+                 const SIZE glyph = onRow.empty() ? SIZE{} : onRow.front().size();
+                 printMeasure("glyph_width", glyph.cx);
+                 printMeasure("glyph_height", glyph.cy);
+               });
+}
+
+TEST(FolderBrowserScale, TheBrowserTakesItsSizeTextRowsAndButtonsAtTheScale) {
+  using namespace winapi::testsupport;
+  TempDir home;
+  std::filesystem::create_directory(home.file("Alpha"));
+  std::filesystem::create_directory(home.file("Beta"));
+  const lumetra::testlib::Environment environment{{"HOME", home.path().string()}};
+  const char* helper = "ScaleHelper.DISABLED_MeasuresTheFolderBrowser";
+  const Measures one = measuredOn(helper, 1920, 1080, environment);
+  for (int scale : {2, 4}) {
+    const Measures at = measuredOn(helper, 1920 * scale, 1080 * scale, environment);
+    // The dialog's design at 96 DPI is drawn at the scale: its size, rows, glyphs and buttons are
+    // the scale's multiple; the texts follow the font's size in whole pixels.
+    for (const char* name : {"client_width", "client_height", "button_width", "button_height", "row_height",
+                             "glyph_width", "glyph_height"}) {
+      EXPECT_TRUE(exactlyTimes(scale, one, at, name));
+    }
+    for (const char* name : {"title_capitals", "button_capitals"}) EXPECT_TRUE(aboutTimes(scale, one, at, name));
+  }
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST_F(Dialogs, TheOwnerIsDisabledWhileTheBoxIsOpenAndActiveAfter) {
   DestroyWindow(owner);
 }
 
-TEST_F(Dialogs, LongTextsWrapWithinTwoThirdsOfTheWorkArea) {
+TEST_F(Dialogs, LongTextsWrapWithinTwoThirdsOfTheWorkAreaAndAreCutAtItsHeight) {
   std::u16string text;
   for (int i = 0; i < 60; ++i) text += u"words that wrap ";
   RECT work;
@@ -239,6 +239,16 @@ TEST_F(Dialogs, LongTextsWrapWithinTwoThirdsOfTheWorkArea) {
             EXPECT_LE(r.right - r.left, (work.right - work.left) * 2 / 3);
             EXPECT_GT(r.bottom - r.top, 30) << "the text did not wrap";
             EXPECT_LT(b.right - b.left, work.right - work.left);
+            tap(VK_RETURN);
+          }});
+  // A text longer than the screen is cut so that the box, its frame included, stays within the
+  // work area, its button in sight.
+  for (int i = 0; i < 200; ++i) text += u"\na line of its own";
+  showBox(nullptr, text.c_str(), u"Longer", MB_OK | MB_ICONINFORMATION, {[&](HWND box) {
+            RECT b, inside;
+            GetWindowRect(box, &b);
+            EXPECT_TRUE(IntersectRect(&inside, &b, &work) && EqualRect(&inside, &b))
+                << b.left << "," << b.top << " - " << b.right << "," << b.bottom;
             tap(VK_RETURN);
           }});
 }

@@ -1,11 +1,13 @@
 // The plain "ListBox" through the headless driver: LB_FINDSTRING and LB_FINDSTRINGEXACT, type-ahead
-// by letters, and extended selection by Shift and Ctrl with clicks and arrow keys.
+// by letters, extended selection by Shift and Ctrl with clicks and arrow keys, and rows as high
+// as the lines of the list's font.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "winapi/drivers/headless/HeadlessDriver.h"
 #include "winapi/testsupport/Recorder.h"
+#include "winapi/testsupport/Shapes.h"
 
 #include <initializer_list>
 #include <string>
@@ -213,6 +215,42 @@ TEST_F(ListBox, ExtendedSelectionFollowsShiftAndCtrlWithClicksAndArrows) {
     EXPECT_EQ(SendMessageW(list, LB_GETCARETINDEX, 0, 0), step.caret) << step.what;
     EXPECT_EQ(SendMessageW(list, LB_GETANCHORINDEX, 0, 0), step.anchor) << step.what;
   }
+}
+
+TEST_F(ListBox, RowsAreAsHighAsTheLinesOfTheFontItIsGiven) {
+  HWND list = make(0, {u"Agy one", u"Agy two", u"Agy three", u"Agy four", u"Agy five"});
+  HFONT font = CreateFontW(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg 2");
+  SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  HDC dc = GetDC(list);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(list, dc);
+
+  // A click in the middle of the second line of the font's text picks the second row.
+  POINT p{20, tm.tmHeight + tm.tmHeight / 2};
+  ClientToScreen(list, &p);
+  headless().click(p.x, p.y);
+  pump();
+  EXPECT_EQ(current(list), 1);
+  // The selected row is painted as high as a line, its text's ink inside it.
+  using namespace winapi::testsupport;
+  winapi::PixelBuffer surface;
+  ASSERT_TRUE(headless().capture(top, &surface));
+  RECT frame{}, client{};
+  GetWindowRect(top, &frame);
+  GetClientRect(list, &client);
+  MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  OffsetRect(&client, -frame.left, -frame.top);
+  const Picture picture = pictureOf(surface);
+  const COLORREF c = GetSysColor(COLOR_HIGHLIGHT);
+  const uint32_t highlight = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  const RECT row = boundsIn(picture, client, [highlight](uint32_t rgb) { return rgb == highlight; });
+  EXPECT_EQ(row.bottom - row.top, tm.tmHeight);
+  EXPECT_EQ(row.top - client.top, tm.tmHeight);
+  DestroyWindow(list);
+  DeleteObject(font);
 }
 
 }  // namespace

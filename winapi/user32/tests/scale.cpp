@@ -1,7 +1,9 @@
 // The layer's DPI and the small parts of its controls on a screen large enough for 192 DPI: the
 // metrics of scroll bars, check marks and menus, the check box's square and the radio button's
 // ring, the combo box's arrow, a list's scroll bar and the menus' marks and rows, drawn and hit at
-// twice their size at 96 DPI; the window frame's metrics stay those of 96 DPI.
+// twice their size at 96 DPI; the window frame's metrics stay those of 96 DPI. Message boxes
+// measured on screens of scales 1, 2 and 4: their text, icon, margins, buttons and size follow
+// the scale, and a text longer than the screen still fits its work area.
 // The DPI is taken from the primary screen once, at the first question, so every case sets its
 // screen before it asks anything; CTest runs every case in a process of its own.
 #include <windows.h>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "winapi/drivers/headless/HeadlessDriver.h"
+#include "winapi/testsupport/AtScale.h"
 #include "winapi/testsupport/PaintCheck.h"
 #include "winapi/testsupport/Recorder.h"
 #include "winapi/testsupport/Shapes.h"
@@ -255,6 +258,82 @@ TEST_F(AtScaleTwo, MenusTakeTheirTextMarksAndRowsAtTheScale) {
   EXPECT_TRUE(isSize(onlyBlackShape(shown, RECT{shown.width - 3 - 34, 0, shown.width, shown.height}).size(), 8, 14))
       << "the sub-menu's arrow";
   DestroyMenu(menu);
+}
+
+// Shows a box with a line of capitals beside the warning icon, and one whose text is longer than
+// the screen, and prints what each measures in its painted pixels and rectangles.
+TEST(ScaleHelper, DISABLED_MeasuresMessageBoxes) {
+  ASSERT_TRUE(useParentsScreen());
+  testing::internal::CaptureStderr();  // every box also writes its words there
+  lookAtDialog([] { MessageBoxW(nullptr, u"THE CAPITALS OF A LINE", u"Measured", MB_OK | MB_ICONWARNING); },
+               [](HWND box) {
+                 const Picture picture = surfaceOf(box);
+                 const RECT client = clientInSurface(box, box);
+                 const RECT text = placeInSurface(box, GetDlgItem(box, 0xFFFF));
+                 RECT button = placeInSurface(box, GetDlgItem(box, IDOK));
+                 // The box's own size; the frame around it is the window manager's.
+                 printMeasure("box_width", client.right - client.left);
+                 printMeasure("box_height", client.bottom - client.top);
+                 const RECT capitals = boundsIn(picture, text, isInk);
+                 printMeasure("text_capitals", capitals.bottom - capitals.top);
+                 const uint32_t face = rgbAt(picture, client.left, client.top);
+                 const RECT icon = boundsIn(picture, RECT{client.left, client.top, text.left, button.top},
+                                            [face](uint32_t p) { return p != face; });
+                 printMeasure("icon_width", icon.right - icon.left);
+                 printMeasure("icon_height", icon.bottom - icon.top);
+                 printMeasure("icon_left", icon.left - client.left);
+                 printMeasure("button_width", button.right - button.left);
+                 printMeasure("button_height", button.bottom - button.top);
+                 // Below the icon, which is taller than the line.
+                 printMeasure("buttons_top", button.top - client.top);
+                 // The caption's capitals, inside the button's edges and its default frame.
+                 InflateRect(&button, -4, -4);
+                 const RECT caption = boundsIn(picture, button, isInk);
+                 printMeasure("button_capitals", caption.bottom - caption.top);
+               });
+  std::u16string longText;
+  for (int i = 0; i < 60; ++i) longText += u"words that wrap ";
+  for (int i = 0; i < 400; ++i) longText += u"\na line of its own";
+  lookAtDialog([&] { MessageBoxW(nullptr, longText.c_str(), u"Long", MB_OK | MB_ICONINFORMATION); },
+               [](HWND box) {
+                 RECT window{};
+                 GetWindowRect(box, &window);
+                 printMeasure("long_left", window.left);
+                 printMeasure("long_top", window.top);
+                 printMeasure("long_right", window.right);
+                 printMeasure("long_bottom", window.bottom);
+                 const RECT text = placeInSurface(box, GetDlgItem(box, 0xFFFF));
+                 printMeasure("long_text_width", text.right - text.left);
+               });
+  testing::internal::GetCapturedStderr();
+}
+
+TEST(DisplayScale, MessageBoxesTakeTheirTextIconMarginsAndButtonsAtTheScale) {
+  const char* helper = "ScaleHelper.DISABLED_MeasuresMessageBoxes";
+  const Measures one = measuredOn(helper, 1920, 1080);
+  for (int scale : {2, 4}) {
+    const Measures at = measuredOn(helper, 1920 * scale, 1080 * scale);
+    // What the font draws follows its size in whole pixels; what the box's design draws (the
+    // icon, margins and buttons) is the scale's multiple, the icon's smoothed edges aside.
+    for (const char* name : {"text_capitals", "button_capitals", "box_width", "long_text_width"}) {
+      EXPECT_TRUE(aboutTimes(scale, one, at, name));
+    }
+    for (const char* name : {"icon_width", "icon_height", "icon_left"}) {
+      EXPECT_TRUE(exactlyTimes(scale, one, at, name, scale / 2));
+    }
+    // The box is as high as its icon, the button row and the margins around them.
+    for (const char* name : {"button_width", "button_height", "buttons_top", "box_height"}) {
+      EXPECT_TRUE(exactlyTimes(scale, one, at, name));
+    }
+    // A text longer than the screen wraps and is cut within the work area, as at scale 1.
+    const RECT work = screenOf(1920 * scale, 1080 * scale).workArea;
+    EXPECT_GE(at.at("long_left"), work.left) << "at scale " << scale;
+    EXPECT_GE(at.at("long_top"), work.top) << "at scale " << scale;
+    EXPECT_LE(at.at("long_right"), work.right) << "at scale " << scale;
+    EXPECT_LE(at.at("long_bottom"), work.bottom) << "at scale " << scale;
+  }
+  const RECT work = screenOf(1920, 1080).workArea;
+  EXPECT_LE(one.at("long_bottom"), work.bottom);
 }
 
 }  // namespace
