@@ -121,6 +121,7 @@ class HeldOpens {
       close(m_fd);
       m_fd = -1;
     }
+    m_error = m_fd < 0 ? errno : 0;
     if (m_fd >= 0) m_thread = std::thread([this] { answer(); });
   }
   ~HeldOpens() {
@@ -134,8 +135,11 @@ class HeldOpens {
   HeldOpens(const HeldOpens&) = delete;
   HeldOpens& operator=(const HeldOpens&) = delete;
 
-  /// Whether the folder's openings can be held here.
-  bool holding() const { return m_fd >= 0; }
+  /// Why the folder's openings cannot be held here (a kernel without fanotify's permission
+  /// events, a container that refuses them); empty when they can.
+  std::string unavailable() const {
+    return m_fd >= 0 ? std::string() : std::string("fanotify: ") + std::strerror(m_error);
+  }
   /// Whether an opening waits now.
   bool waits() {
     std::lock_guard guard(m_lock);
@@ -180,6 +184,7 @@ class HeldOpens {
   }
 
   int m_fd = -1;
+  int m_error = 0;
   int m_wake = eventfd(0, EFD_CLOEXEC);
   std::atomic<bool> m_released{false};
   std::atomic<bool> m_ending{false};
@@ -302,7 +307,7 @@ TEST(X11Meeting, AStartTouchesNoFileWhileItHoldsTheServer) {
   Display* asking = XOpenDisplay(nullptr);
   ASSERT_NE(asking, nullptr);
   HeldOpens held(earlier);
-  ASSERT_TRUE(held.holding()) << std::strerror(errno);
+  if (!held.unavailable().empty()) GTEST_SKIP() << "openings cannot be held: " << held.unavailable();
 
   Opener one(talk, uniqueName("held"), "one");
   ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return held.waits(); }, std::chrono::seconds(30)))
