@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <utility>
 
 namespace lumetra::testlib {
 
@@ -30,12 +31,12 @@ pid_t lockHolder(const std::string& number) {
   return lock >> pid ? static_cast<pid_t>(pid) : 0;
 }
 
-void launch() {
+// Starts Xvfb on a free display with the screen `screen`, resetting when its last client leaves
+// unless `noReset`: its process id and display number, or 0 and an empty number when it did not
+// start.
+std::pair<pid_t, std::string> startServer(const std::string& screen, bool noReset) {
   int fds[2];
-  if (pipe(fds) != 0) {
-    s_reason = "no pipe for Xvfb's display number";
-    return;
-  }
+  if (pipe(fds) != 0) return {0, ""};
   pid_t pid = fork();
   if (pid == 0) {
     // The server ends with this test process: the layer keeps its connection open to the end,
@@ -43,8 +44,8 @@ void launch() {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", s_screen.c_str(), "-noreset",
-           "-nolisten", "tcp", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", noReset ? "-noreset" : static_cast<char*>(nullptr), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -56,12 +57,17 @@ void launch() {
     number.push_back(c);
   }
   close(fds[0]);
-  if (number.empty()) {
+  if (number.empty() && pid > 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  return {number.empty() ? 0 : pid, number};
+}
+
+void launch() {
+  const auto [pid, number] = startServer(s_screen, true);
+  if (pid == 0) {
     s_reason = "Xvfb is not installed or did not start (script/bootstrap installs it)";
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
     return;
   }
   s_pid = pid;
@@ -126,5 +132,17 @@ bool Xvfb::restart() {
 int Xvfb::pid() { return static_cast<int>(s_pid); }
 
 std::string Xvfb::skipReason() { return s_reason; }
+
+ResettingXvfb::ResettingXvfb() {
+  const auto [pid, number] = startServer("1024x768x24", false);
+  m_pid = pid;
+  if (pid != 0) m_display = ":" + number;
+}
+
+ResettingXvfb::~ResettingXvfb() {
+  if (m_pid <= 0) return;
+  kill(m_pid, SIGTERM);
+  waitpid(m_pid, nullptr, 0);
+}
 
 }  // namespace lumetra::testlib

@@ -1,4 +1,5 @@
-// A private X server for the tests that run against X11: one Xvfb per test process.
+// A private X server for the tests that run against X11: one Xvfb per test process, and a second
+// one for a test that needs a server that resets.
 #pragma once
 
 #include <string>
@@ -26,6 +27,26 @@ class Xvfb {
   static bool restart();
   /// The server's process id; 0 while none runs.
   static int pid();
+};
+
+/// A second server of a test's own, besides the one above and ended with the object, that resets
+/// when its last client leaves, as Xvfb does by default and as an X session started by xinit
+/// does: what the clients left on it, the root window's properties included, goes then.
+class ResettingXvfb {
+ public:
+  ResettingXvfb();
+  ~ResettingXvfb();
+  ResettingXvfb(const ResettingXvfb&) = delete;
+  ResettingXvfb& operator=(const ResettingXvfb&) = delete;
+
+  /// Whether it runs; it does not where Xvfb is not installed.
+  bool running() const { return m_pid > 0; }
+  /// DISPLAY's value for it.
+  const std::string& display() const { return m_display; }
+
+ private:
+  int m_pid = 0;
+  std::string m_display;
 };
 
 }  // namespace lumetra::testlib

@@ -3,9 +3,10 @@
 // socket namespace. The folder chosen is checked at every use, and watched, so that a process
 // whose folder is removed or replaced moves to another at once.
 // Left out: folders of the abstract choice (once no folder could be had, the process meets at
-// names until its environment changes), and a watch on the runtime folder, which is the session's
+// names until its environment changes), a watch on the runtime folder, which is the session's
 // and no one else's, or where the system has no inotify watches to spare (the folder is then
-// checked only when it is used).
+// checked only when it is used), and access control lists on the way to $TMPDIR (its folders'
+// owners and modes alone say who may write in them).
 #include "winapi/base/displayfolder.h"
 
 #include <errno.h>
@@ -27,6 +28,9 @@
 namespace winapi::session {
 namespace {
 
+// The private folder's name in the folder for temporary files.
+std::string privateFolderName() { return "lumetra-" + std::to_string(getuid()); }
+
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
@@ -43,18 +47,56 @@ std::string make(const std::string& folder, bool* made = nullptr) {
   return std::strerror(errno);
 }
 
-// A file made and written proves what a look at the folder cannot: that its file system is not
-// read-only or full (the window lists and the named objects' bytes are written there).
-std::string probe(const std::string& folder) {
-  const std::string path = folder + "/.probe-" + std::to_string(getpid());
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+// A file made and written in the folder that `at` holds open proves what a look at the folder
+// cannot: that its file system is not read-only or full (the window lists and the named objects'
+// bytes are written there).
+std::string probe(int at) {
+  const std::string name = ".probe-" + std::to_string(getpid());
+  const int fd = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::strerror(errno);
   const char byte = 0;
   std::string why;
   if (write(fd, &byte, 1) != 1) why = std::strerror(errno);
   if (close(fd) != 0 && why.empty()) why = std::strerror(errno);
-  unlink(path.c_str());
+  unlinkat(at, name.c_str(), 0);
   return why;
+}
+
+// Why `folder` is open to users other than this one and root: empty when only they may change
+// what it holds, or when it is sticky, so that another user may add names to it but neither move
+// nor remove one of theirs.
+std::string openToOthersBecause(const std::string& folder, const struct stat& info) {
+  if (info.st_uid != 0 && info.st_uid != getuid()) return folder + " belongs to another user";
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0) return {};
+  char mode[64];
+  std::snprintf(mode, sizeof mode, ": mode %04o", static_cast<unsigned>(info.st_mode & 07777));
+  return "others may write in " + folder + mode;
+}
+
+// The folder for temporary files, resolved (no link, no "." or ".." left in it) into `resolved`,
+// and why it cannot hold a private folder: empty when it can. A folder in it is the user's for
+// as long as the user alone (or root) may move or replace it and every folder on the way to it,
+// so that a path checked once leads to the same folder at every later use: each of them belongs
+// to root or the user, and no one else may write in it unless it is sticky.
+std::string temporaryUnusableBecause(const std::string& temporary, std::string* resolved) {
+  char* real = realpath(temporary.c_str(), nullptr);
+  if (real == nullptr) return temporary + ": " + std::strerror(errno);
+  *resolved = real;
+  std::free(real);
+  // The root, each folder on the way, and the folder itself.
+  std::vector<std::string> parts{"/"};
+  for (size_t at = 1; at < resolved->size(); ++at) {
+    if ((*resolved)[at] == '/') parts.push_back(resolved->substr(0, at));
+  }
+  if (resolved->size() > 1) parts.push_back(*resolved);
+  for (const std::string& part : parts) {
+    struct stat info {};
+    if (lstat(part.c_str(), &info) != 0) return part + ": " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return part + " is not a folder";
+    std::string why = openToOthersBecause(part, info);
+    if (!why.empty()) return why;
+  }
+  return {};
 }
 
 // The runtime folder `root` itself is the user's by the session's making: only what it is and
@@ -197,7 +239,7 @@ void noteChoice(const Choice& choice) {
 
 // Chooses the folder for one environment, saying on standard error which folders were passed
 // over and why.
-Choice choose(const std::string& runtime, const std::string& temporary, const std::string& fallback) {
+Choice choose(const std::string& runtime, const std::string& temporary) {
   Choice choice;
   std::string failed;
   bool made = false;
@@ -208,10 +250,19 @@ Choice choose(const std::string& runtime, const std::string& temporary, const st
     if (runtimeWhy.empty()) choice = {Kind::Runtime, runtime, runtime + "/lumetra-windows"};
   }
   std::string fallbackWhy;
+  std::string fallback = temporary + "/" + privateFolderName();
+  std::string resolved;
   if (choice.kind == Kind::None) {
     // A folder another user made, or a link planted in its place, would take our named objects,
-    // window lists and sockets: only a folder of the user's own serves.
-    fallbackWhy = make(fallback);
+    // window lists and sockets: only a folder of the user's own serves, in a folder for temporary
+    // files where no one else can move it or what leads to it.
+    fallbackWhy = temporaryUnusableBecause(temporary, &resolved);
+    if (fallbackWhy.empty()) {
+      fallback = resolved + "/" + privateFolderName();
+      fallbackWhy = make(fallback);
+    } else {
+      resolved.clear();
+    }
     if (fallbackWhy.empty()) fallbackWhy = unusableBecause(fallback, false);
     if (fallbackWhy.empty()) fallbackWhy = prepare(fallback, true, &failed, &made);
     if (fallbackWhy.empty()) choice = {Kind::Private, fallback, fallback + "/lumetra-windows"};
@@ -219,10 +270,14 @@ Choice choose(const std::string& runtime, const std::string& temporary, const st
   std::string meeting;
   std::string meetingWhy;
   const MeetingPlace place = s_meetingPlace.load();
-  if (choice.kind == Kind::None && place != nullptr && ownDisplayFolderName() != "headless") {
-    meeting = place(temporary, &meetingWhy);
+  if (choice.kind == Kind::None && !resolved.empty() && place != nullptr && ownDisplayFolderName() != "headless") {
+    meeting = place(resolved, &meetingWhy);
     if (!meeting.empty()) {
-      meetingWhy = unusableBecause(meeting, false);
+      // A folder directly in the folder for temporary files, under a name of one part.
+      const size_t name = resolved.size() + 1;
+      const bool inside = meeting.size() > name && meeting.compare(0, name, resolved + "/") == 0 &&
+                          meeting.find_first_of(std::string("/\0", 2), name) == std::string::npos;
+      meetingWhy = inside ? unusableBecause(meeting, false) : "not a folder of " + resolved;
       if (meetingWhy.empty()) meetingWhy = prepare(meeting, true, &failed, &made);
       if (meetingWhy.empty()) {
         choice = {Kind::Meeting, meeting, meeting + "/lumetra-windows"};
@@ -259,12 +314,11 @@ std::string decide() {
   const std::string runtime = environment("XDG_RUNTIME_DIR");
   std::string temporary = environment("TMPDIR");
   if (temporary.empty() || temporary[0] != '/') temporary = "/tmp";
-  const std::string fallback = temporary + "/lumetra-" + std::to_string(getuid());
 
   static std::mutex lock;
   static auto* choices = new std::map<std::string, Choice>;  // never destroyed: threads outlive main
   std::lock_guard guard(lock);
-  const std::string key = runtime + '\0' + fallback + '\0' + ownDisplayFolderName();
+  const std::string key = runtime + '\0' + temporary + '\0' + ownDisplayFolderName();
   auto found = choices->find(key);
   if (found != choices->end()) {
     if (found->second.kind == Kind::None) return {};
@@ -280,7 +334,7 @@ std::string decide() {
                  failed.c_str(), why.c_str());
     choices->erase(found);
   }
-  const Choice choice = choose(runtime, temporary, fallback);
+  const Choice choice = choose(runtime, temporary);
   (*choices)[key] = choice;
   noteChoice(choice);
   return choice.base;
@@ -308,17 +362,29 @@ const std::string& ownDisplayFolderName() {
 }
 
 std::string unusableBecause(const std::string& folder, bool probeIt) {
+  // The looks and the probe go to the one object the descriptor holds (a link itself, not where it
+  // leads), whatever becomes of its name meanwhile.
+  const int fd = open(folder.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
   struct stat info {};
-  if (lstat(folder.c_str(), &info) != 0) return std::strerror(errno);
-  if (S_ISLNK(info.st_mode)) return "it is a link";
-  if (!S_ISDIR(info.st_mode)) return "not a folder";
-  if (info.st_uid != getuid()) return "it belongs to another user";
-  if ((info.st_mode & 077) != 0) {
+  std::string why;
+  if (fstat(fd, &info) != 0) {
+    why = std::strerror(errno);
+  } else if (S_ISLNK(info.st_mode)) {
+    why = "it is a link";
+  } else if (!S_ISDIR(info.st_mode)) {
+    why = "not a folder";
+  } else if (info.st_uid != getuid()) {
+    why = "it belongs to another user";
+  } else if ((info.st_mode & 077) != 0) {
     char mode[64];
     std::snprintf(mode, sizeof mode, "others may use it: mode %04o", static_cast<unsigned>(info.st_mode & 07777));
-    return mode;
+    why = mode;
+  } else if (probeIt) {
+    why = probe(fd);
   }
-  return probeIt ? probe(folder) : std::string();
+  close(fd);
+  return why;
 }
 
 void setMeetingPlace(MeetingPlace place) { s_meetingPlace.store(place); }

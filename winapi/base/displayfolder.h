@@ -21,18 +21,21 @@ const std::string& ownDisplayFolderName();
 /// Why a folder cannot hold what the processes of this user share: empty when it can. A folder
 /// of the user's own is a folder (not a link), owned by the user, that no one else may enter,
 /// read or write; with `probe`, a file can also be made and written in it (not a read-only or
-/// full file system).
+/// full file system). The checks and the probe look at the one folder the name led to as they
+/// began.
 std::string unusableBecause(const std::string& folder, bool probe);
 
 /// The hook by which a display offers its processes of this user a private folder to meet in,
 /// where neither the runtime folder nor the private folder of $TMPDIR can be used: the X11
-/// driver's area fills it (winapi/drivers/x11/meeting.h). It is given $TMPDIR (else /tmp), where
-/// it may make a new folder, and returns the folder that stands where the private folder
-/// lumetra-UID would: one that every process of the user on the display is given, and that
-/// `unusableBecause` finds usable. Empty, with `why` set, when the display cannot give one; with
-/// `why` empty when it has none to give. Called by one thread at a time, with the display folder
-/// not yet the headless one's; it may be called again when the folder it gave can no longer be
-/// used, and should then give another one to every process that asks.
+/// driver's area fills it (winapi/drivers/x11/meeting.h). It is given $TMPDIR (else /tmp)
+/// resolved, once it has been found a folder in which, and on the way to which, no other user can
+/// move or replace anything of this user's; it may make a new folder there, and returns the folder
+/// directly inside it that stands where the private folder lumetra-UID would: one that every
+/// process of the user on the display is given, and that `unusableBecause` finds usable. A folder
+/// anywhere else is refused. Empty, with `why` set, when the display cannot give one; with `why`
+/// empty when it has none to give. Called by one thread at a time, with the display folder not yet
+/// the headless one's; it may be called again when the folder it gave can no longer be used, and
+/// should then give another one to every process that asks.
 using MeetingPlace = std::string (*)(const std::string& temporary, std::string* why);
 void setMeetingPlace(MeetingPlace place);
 
@@ -40,11 +43,12 @@ void setMeetingPlace(MeetingPlace place);
 /// where that is unset or cannot be used (missing, read-only, full, not the user's own), in the
 /// private folder lumetra-UID of $TMPDIR (else /tmp), made with mode 0700 and used only when it
 /// is the user's own; where that cannot be used either, in the display's private folder
-/// (setMeetingPlace). Empty when none can be had; standard error then says once what was wrong,
-/// as it does for a folder that was passed over. Decided again when the environment changes.
-/// Checked at every call: a folder that was removed is made again, but only through checks that
-/// refuse a link or another user's folder, and one that can no longer be used is dropped (standard
-/// error says so once) and the choice made again.
+/// (setMeetingPlace). Neither private folder is used where another user could move or replace
+/// one in $TMPDIR: $TMPDIR, resolved, and every folder on the way to it must belong to root or the
+/// user and be writable by no one else unless it is sticky. Empty when none can be had; standard error then says once
+/// what was wrong, as it does for a folder that was passed over. Decided again when the environment changes. Checked at
+/// every call: a folder that was removed is made again, but only through checks that refuse a link or another user's
+/// folder, and one that can no longer be used is dropped (standard error says so once) and the choice made again.
 std::string runtimeBase();
 
 /// This display's folder inside runtimeBase(), made with mode 0700 when missing; empty when no

@@ -1,8 +1,10 @@
 // One running copy of the program, whatever becomes of the folder where its copies meet: real
 // starts of a private copy of the program under the test's Xvfb, with a runtime folder that is
 // missing, read-only, full or unset, a private folder another user planted or replaced with a
-// link while a copy runs, no folder at all while another user takes and jams the names the
-// copies would meet at, and a start frozen while it holds its claim to be the running copy.
+// link while a copy runs, a folder the display names through another user's link, no folder at
+// all while another user takes and jams the names the copies would meet at, and a start frozen
+// while it holds its claim to be the running copy; and starts one after another on a server that
+// resets between them.
 #include "platform/reg/win/RegDir.h"
 
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/Wait.h"
+#include "testlib/WindowManager.h"
 #include "testlib/X11Windows.h"
 #include "testlib/Xvfb.h"
 
@@ -122,24 +125,27 @@ class Copies : public ::testing::Test {
   }
 
   /// The program's main windows on the screen.
-  std::vector<::Window> windows() const {
+  std::vector<::Window> windows() const { return windowsOn(m_display); }
+
+  /// The program's main windows on the screen of `display`.
+  static std::vector<::Window> windowsOn(Display* display) {
     std::vector<::Window> found;
-    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
-    for (::Window w : lumetra::testlib::clientWindows(m_display)) {
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (::Window w : lumetra::testlib::clientWindows(display)) {
       Atom type;
       int format;
       unsigned long count, after;
       unsigned char* data = nullptr;
       std::string title;
-      if (XGetWindowProperty(m_display, w, name, 0, 256, False, utf8, &type, &format, &count,
-                             &after, &data) == Success &&
+      if (XGetWindowProperty(display, w, name, 0, 256, False, utf8, &type, &format, &count, &after,
+                             &data) == Success &&
           data != nullptr) {
         title.assign(reinterpret_cast<char*>(data), count);
       }
       if (data != nullptr) XFree(data);
       XWindowAttributes attributes;
-      if (title == kTitle && XGetWindowAttributes(m_display, w, &attributes) &&
+      if (title == kTitle && XGetWindowAttributes(display, w, &attributes) &&
           attributes.map_state == IsViewable) {
         found.push_back(w);
       }
@@ -177,7 +183,13 @@ class Copies : public ::testing::Test {
         30s))
         << "two copies started at once both run";
     ChildProcess& running = a.running() ? a : b;
-    EXPECT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s));
+    // The start that hands over may end before the other's window shows.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          most = std::max(most, windows().size());
+          return most != 0;
+        },
+        30s));
     EXPECT_EQ(most, 1u) << "two copies started at once showed two windows";
     const std::vector<::Window> last = windows();
     if (!last.empty()) closeAndWait(running, last.front());
@@ -274,6 +286,25 @@ class Copies : public ::testing::Test {
   static bool isEmpty(const fs::path& folder) {
     std::error_code error;
     return fs::is_empty(folder, error) && !error;
+  }
+
+  /// The folder the root window of `display` names as the user's, from an earlier run; empty
+  /// when it names none.
+  static std::string namedOnRoot(Display* display) {
+    const std::string property = "_LUMETRA_MEETING_FOLDER_U" + std::to_string(getuid());
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string named;
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, property.c_str(), False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+      named.assign(reinterpret_cast<char*>(data), count);
+    }
+    if (data != nullptr) XFree(data);
+    return named;
   }
 
   TempDir m_dir;
@@ -497,6 +528,102 @@ TEST_F(Copies, AStartFrozenUnderItsClaimHandsOverWhenItsWindowShows) {
   const std::vector<::Window> shown = windows();
   EXPECT_EQ(shown, std::vector<::Window>{kept}) << "the window that showed first stays, alone";
   if (!shown.empty()) closeAndWait(second, shown.front());
+}
+
+TEST_F(Copies, ALinkAnotherUserPutsOnTheWayToTheFolderTheDisplayNamesLeadsNoCopyIntoTheirs) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  auto asThem = [](const std::vector<std::string>& argv) {
+    return lumetra::testlib::run(asOtherUser(argv)).exitCode;
+  };
+  // The private folder of $TMPDIR is the other user's link, so the copies meet where the display
+  // names. The user's folder of an earlier run stands in $TMPDIR; the other user's client names
+  // it on the root window through a link of theirs to $TMPDIR, which they point at an empty
+  // folder of theirs once the first start has taken its place in the row.
+  const fs::path theirs = m_tmp / "theirs";
+  const fs::path empty = theirs / "empty";
+  const fs::path link = theirs / "link";
+  ASSERT_EQ(asThem({"mkdir", "-m", "0777", theirs.string()}), 0);
+  ASSERT_EQ(asThem({"mkdir", "-m", "0777", empty.string()}), 0);
+  ASSERT_EQ(asThem({"ln", "-s", theirs.string(), fallback().string()}), 0);
+  ASSERT_EQ(asThem({"ln", "-s", m_tmp.string(), link.string()}), 0);
+  const std::string uid = std::to_string(getuid());
+  const std::string name = "lumetra-" + uid + "-Real01";
+  ASSERT_TRUE(fs::create_directory(m_tmp / name));
+  fs::permissions(m_tmp / name, fs::perms::owner_all);
+  const std::string property = "_LUMETRA_MEETING_FOLDER_U" + uid;
+  ASSERT_EQ(
+      asThem({"xprop", "-root", "-f", property, "8s", "-set", property, (link / name).string()}),
+      0);
+  ASSERT_EQ(namedOnRoot(m_display), (link / name).string());
+
+  const Environment environment = this->environment("");
+  ChildProcess first = start(environment);
+  const Atom slot = XInternAtom(m_display, ("_LUMETRA_MEETING_U" + uid + "_S0").c_str(), False);
+  ASSERT_TRUE(waitUntil([&] { return XGetSelectionOwner(m_display, slot) != None; }, 30s))
+      << "the first start took no place in the row";
+  ASSERT_EQ(asThem({"ln", "-s", empty.string(), (theirs / "new").string()}), 0);
+  ASSERT_EQ(asThem({"mv", "-T", (theirs / "new").string(), link.string()}), 0);
+  ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
+      << "the first start shows no window";
+  std::string output = expectHandOverTo(first, environment);
+  output += first.readOutputToEnd();
+  for (int count : {4, 8}) expectOneOfManyAtOnce(environment, count);
+
+  EXPECT_TRUE(isEmpty(empty)) << "the program put something into the other user's folder";
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(theirs, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    struct stat info {};
+    ASSERT_EQ(lstat(it->path().c_str(), &info), 0);
+    EXPECT_NE(info.st_uid, getuid()) << it->path() << " is the user's, in the other user's folder";
+  }
+  // The copies met in the user's own folder, and the display names it without the link.
+  EXPECT_TRUE(fs::is_directory(m_tmp / name / "lumetra-windows")) << output;
+  EXPECT_EQ(namedOnRoot(m_display), (m_tmp / name).string());
+}
+
+TEST_F(Copies, StartsOneAfterAnotherOnAServerThatResetsLeaveOneFolder) {
+  // The test's own client and a window manager hold the server of the other cases, which never
+  // resets: these starts go to a server of their own, which no client holds between them.
+  if (!lumetra::testlib::WindowManager::name().empty()) {
+    GTEST_SKIP() << "the starts go to a server without a manager, as on the bare server's lane";
+  }
+  lumetra::testlib::ResettingXvfb server;
+  if (!server.running()) GTEST_SKIP() << "Xvfb did not start";
+  // A file where the private folder would be: the copies meet where the display names.
+  std::ofstream(fallback()).put('\n');
+  Environment environment = this->environment("");
+  environment.emplace_back("DISPLAY", server.display());
+  for (int cycle = 0; cycle < 5; ++cycle) {
+    SCOPED_TRACE("start " + std::to_string(cycle + 1));
+    // The server has reset once its root window names no folder of the user's; the viewer holds
+    // it from then on, so that it does not reset while the start connects.
+    Display* viewer = nullptr;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          if (viewer != nullptr) XCloseDisplay(viewer);
+          viewer = XOpenDisplay(server.display().c_str());
+          return viewer != nullptr && namedOnRoot(viewer).empty();
+        },
+        30s))
+        << "the server did not reset";
+    ASSERT_NE(viewer, nullptr);
+    ChildProcess copy = start(environment);
+    std::vector<::Window> shown;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          shown = windowsOn(viewer);
+          return !shown.empty();
+        },
+        30s))
+        << "the start shows no window";
+    if (!shown.empty()) lumetra::testlib::askToClose(viewer, shown.front());
+    XCloseDisplay(viewer);
+    EXPECT_TRUE(copy.wait(10000)) << "the program did not end after its window closed";
+  }
+  const std::vector<fs::path> folders = displayFolders();
+  EXPECT_EQ(folders.size(), 1u) << "each start made a folder of its own";
 }
 
 }  // namespace

@@ -7,35 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "winapi/testsupport/StandardError.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <functional>
 #include <string>
 
 namespace {
 
-// What a piece of code writes to standard error (the descriptor, as the layer writes).
-std::string standardErrorOf(const std::function<void()>& run) {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) return "(no temporary file)";
-  std::fflush(stderr);
-  int saved = dup(STDERR_FILENO);
-  dup2(fileno(file), STDERR_FILENO);
-  run();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::string text;
-  std::rewind(file);
-  char chunk[512];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-  std::fclose(file);
-  return text;
-}
+using winapi::testsupport::standardErrorOf;
 
 // Sets LUMETRA_DEBUG (null: unset) and has the layer read it; restores the start's state after.
 class DebugChannels : public ::testing::Test {

@@ -7,10 +7,12 @@
 
 namespace winapi::x11 {
 
-/// The private folder of this user's processes on the X display DISPLAY names, made in
-/// `temporary` with mkdtemp (mode 0700) by the first process that asks; empty, with `why` set,
-/// when the display cannot be reached or no folder can be made. The process keeps a connection
-/// of its own to the display from the first call to its end. One thread at a time.
+/// The private folder of this user's processes on the X display DISPLAY names, always a folder
+/// directly in `temporary` ($TMPDIR resolved and checked, winapi/base/displayfolder.h): the
+/// user's earlier one there, or one made with mkdtemp (mode 0700), by the first process that
+/// asks; empty, with `why` set, when the display cannot be reached or no folder can be had. The
+/// process keeps a connection of its own to the display from the first call to its end. One
+/// thread at a time.
 std::string meetingFolder(const std::string& temporary, std::string* why);
 
 }  // namespace winapi::x11

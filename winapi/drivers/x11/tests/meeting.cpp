@@ -1,8 +1,9 @@
 // The X display as the meeting place of a user's processes where neither the runtime folder nor
 // the private folder of $TMPDIR can be used: processes started at once meet in one folder the
-// display names, while any of them runs, and a folder another client names is used only when it
-// is one the processes made, of the user's own. Whether processes meet shows in a named mutex:
-// only the first of those that meet makes it. Runs under the Xvfb that x11.cpp starts.
+// display names, while any of them runs, a folder another client names is used only when it is
+// one the processes made, of the user's own, and no other client waits while a start checks a
+// folder. Whether processes meet shows in a named mutex: only the first of those that meet makes
+// it. Runs under the Xvfb that x11.cpp starts.
 #include <windows.h>
 
 // GoogleTest comes before Xlib, whose macros (None, Bool) would break it.
@@ -17,15 +18,24 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -80,6 +90,108 @@ std::vector<fs::path> meetingFolders(const fs::path& temporary) {
 std::string uniqueName(const char* what) {
   return std::string("lumetra-meeting-") + what + "-" + std::to_string(getpid());
 }
+
+/// A folder of the user's own in `temporary`, "lumetra-UID-" and `ending`, as the processes make
+/// theirs: mode 0700.
+fs::path ownFolder(const fs::path& temporary, const std::string& ending) {
+  const fs::path folder = temporary / ("lumetra-" + std::to_string(getuid()) + "-" + ending);
+  fs::create_directory(folder);
+  fs::permissions(folder, fs::perms::owner_all);
+  return folder;
+}
+
+/// Names `text` on the root window as the folder of this user's earlier run, as another client.
+void nameOnRoot(const std::string& text) {
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const Atom property = XInternAtom(display, ("_LUMETRA_MEETING_FOLDER_U" + std::to_string(getuid())).c_str(), False);
+  XChangeProperty(display, DefaultRootWindow(display), property, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  XCloseDisplay(display);
+}
+
+/// Holds every opening of a file in a folder, as a file system that does not answer holds it,
+/// until `release`: through fanotify's permission events, which only root may ask for.
+class HeldOpens {
+ public:
+  explicit HeldOpens(const fs::path& folder) {
+    m_fd = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+    if (m_fd >= 0 &&
+        fanotify_mark(m_fd, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0) {
+      close(m_fd);
+      m_fd = -1;
+    }
+    m_error = m_fd < 0 ? errno : 0;
+    if (m_fd >= 0) m_thread = std::thread([this] { answer(); });
+  }
+  ~HeldOpens() {
+    if (m_fd < 0) return;
+    m_ending = true;
+    release();
+    m_thread.join();
+    close(m_fd);
+    close(m_wake);
+  }
+  HeldOpens(const HeldOpens&) = delete;
+  HeldOpens& operator=(const HeldOpens&) = delete;
+
+  /// Why the folder's openings cannot be held here (a kernel without fanotify's permission
+  /// events, a container that refuses them); empty when they can.
+  std::string unavailable() const {
+    return m_fd >= 0 ? std::string() : std::string("fanotify: ") + std::strerror(m_error);
+  }
+  /// Whether an opening waits now.
+  bool waits() {
+    std::lock_guard guard(m_lock);
+    return !m_waiting.empty();
+  }
+  /// Lets every opening go, those that wait and those to come.
+  void release() {
+    m_released = true;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
+  }
+
+ private:
+  void allow(int fd) {
+    const fanotify_response response{fd, FAN_ALLOW};
+    [[maybe_unused]] const ssize_t written = write(m_fd, &response, sizeof response);
+    close(fd);
+  }
+  void answer() {
+    alignas(fanotify_event_metadata) char buffer[4096];
+    while (!m_ending) {
+      pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) continue;
+      if ((fds[1].revents & POLLIN) != 0) {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = read(m_wake, &count, sizeof count);
+      }
+      if ((fds[0].revents & POLLIN) != 0) {
+        const ssize_t got = read(m_fd, buffer, sizeof buffer);
+        const auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
+        for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+          std::lock_guard guard(m_lock);
+          m_waiting.push_back(event->fd);
+        }
+      }
+      if (m_released) {
+        std::lock_guard guard(m_lock);
+        for (int fd : m_waiting) allow(fd);
+        m_waiting.clear();
+      }
+    }
+  }
+
+  int m_fd = -1;
+  int m_error = 0;
+  int m_wake = eventfd(0, EFD_CLOEXEC);
+  std::atomic<bool> m_released{false};
+  std::atomic<bool> m_ending{false};
+  std::mutex m_lock;
+  std::vector<int> m_waiting;
+  std::thread m_thread;
+};
 
 TEST(X11Meeting, ProcessesWithoutAFolderMeetInOneTheDisplayNamesWhileAnyOfThemRuns) {
   if (!lumetra::testlib::Xvfb::running()) GTEST_SKIP() << lumetra::testlib::Xvfb::skipReason();
@@ -179,6 +291,63 @@ TEST(X11Meeting, AFolderAnotherClientNamesIsUsedOnlyWhenTheProcessesMadeItForThe
     }
   }
   XCloseDisplay(viewer);
+}
+
+TEST(X11Meeting, AStartTouchesNoFileWhileItHoldsTheServer) {
+  if (!lumetra::testlib::Xvfb::running()) GTEST_SKIP() << lumetra::testlib::Xvfb::skipReason();
+  if (getuid() != 0) GTEST_SKIP() << "holding the openings of files (fanotify) needs root";
+  TempDir talk;
+  winapi::testsupport::NoFolder none;
+  const fs::path temporary = std::getenv("TMPDIR");
+  // The user's folder of an earlier run, which the root window names: a start checks it, and
+  // every opening of a file in it waits until the test lets it go.
+  const fs::path earlier = ownFolder(temporary, "Held01");
+  ASSERT_NO_FATAL_FAILURE(nameOnRoot(earlier.string()));
+  // Another client, which asks the server for an answer while the start waits.
+  Display* asking = XOpenDisplay(nullptr);
+  ASSERT_NE(asking, nullptr);
+  HeldOpens held(earlier);
+  if (!held.unavailable().empty()) GTEST_SKIP() << "openings cannot be held: " << held.unavailable();
+
+  Opener one(talk, uniqueName("held"), "one");
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return held.waits(); }, std::chrono::seconds(30)))
+      << "the start opened no file in the folder named";
+  std::atomic<bool> answered{false};
+  std::thread asker([&] {
+    XSync(asking, False);
+    answered = true;
+  });
+  EXPECT_TRUE(lumetra::testlib::waitUntil([&] { return answered.load(); }, std::chrono::seconds(10)))
+      << "the server answers no other client while a start waits on a file";
+  held.release();
+  asker.join();
+  EXPECT_EQ(one.report(), "new");
+  EXPECT_TRUE(fs::is_directory(earlier / "lumetra-windows")) << "the folder named was not taken";
+  XCloseDisplay(asking);
+}
+
+TEST(X11Meeting, ANameANulCutsShortIsPassedOver) {
+  if (!lumetra::testlib::Xvfb::running()) GTEST_SKIP() << lumetra::testlib::Xvfb::skipReason();
+  TempDir talk;
+  winapi::testsupport::NoFolder none;
+  const fs::path temporary = std::getenv("TMPDIR");
+  // A folder of the user's whose name begins one of the display's own: the root window names it
+  // with NULs for the rest, six characters after the prefix as in the names the processes make,
+  // so that the system would see the folder.
+  const fs::path cut = ownFolder(temporary, "Cut");
+  ASSERT_NO_FATAL_FAILURE(nameOnRoot(cut.string() + std::string(3, '\0')));
+
+  const std::string name = uniqueName("cut");
+  Opener one(talk, name, "one");
+  EXPECT_EQ(one.report(), "new");
+  Opener two(talk, name, "two");
+  EXPECT_EQ(two.report(), "existed");
+  // They met in a folder of their own making.
+  std::vector<fs::path> made = meetingFolders(temporary);
+  made.erase(std::remove(made.begin(), made.end(), cut), made.end());
+  ASSERT_EQ(made.size(), 1u) << "the processes made no folder to meet in";
+  EXPECT_TRUE(fs::is_directory(made.front() / "lumetra-windows"));
+  EXPECT_TRUE(fs::is_empty(cut));
 }
 
 // Opens the mutex LUMETRA_MUTEX_NAME and reports to LUMETRA_MUTEX_REPORT whether it made it
