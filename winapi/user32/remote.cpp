@@ -12,7 +12,11 @@
 // and no answer of a list is waited for longer than a second: a process that does not take
 // or answer one in time (stopped, or its backlog filled by someone) has no windows for the
 // asker. The folder chosen may change while the process runs (its folder was removed or
-// replaced): the process then publishes its windows and listens in the new one.
+// replaced): the process then publishes its windows and listens in the new one. Nothing in the
+// folder is opened through a link or over a name someone else made: a list is written into a new
+// file of a name no one can foresee and renamed over the old one, read only from a file of the
+// user's own, and a socket is bound only where its name is free or held by the user's own socket,
+// and connected to only when it is one.
 // Only messages whose parameters are plain values cross processes: WM_NULL, WM_CLOSE and the
 // private ranges from WM_USER up; others fail with ERROR_ACCESS_DENIED, since pointers in
 // them would mean nothing in the other process.
@@ -30,6 +34,7 @@
 #include "winapi/user32/remote_protocol.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <poll.h>
 #include <signal.h>
@@ -133,13 +138,13 @@ bool onAnotherDisplay(pid_t pid) {
   } else {
     const std::string list = "/" + std::to_string(pid) + ".windows";
     struct stat st {};
-    if (stat((base + "/" + own + list).c_str(), &st) == 0) return false;
+    if (lstat((base + "/" + own + list).c_str(), &st) == 0) return false;
     if (DIR* d = opendir(base.c_str())) {
       bool elsewhere = false;
       while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         if (name == "." || name == ".." || name == own) continue;
-        if (stat((base + "/" + name + list).c_str(), &st) == 0) elsewhere = true;
+        if (lstat((base + "/" + name + list).c_str(), &st) == 0) elsewhere = true;
       }
       closedir(d);
       if (elsewhere) return true;
@@ -175,12 +180,24 @@ int connectToProcess(pid_t pid, int timeoutMs) {
     errno = error;
     return -1;
   }
+  // The socket file is held by a descriptor that follows no link and connected to through it, so
+  // what was checked is what is connected to: a link put in its place would lead to any socket of
+  // the user's, which would take the request for its own.
+  const int file = open((dir + "/" + std::to_string(pid) + ".sock").c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return -1;
+  struct stat info {};
+  if (fstat(file, &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid()) {
+    close(file);
+    errno = EACCES;
+    return -1;
+  }
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  const std::string path = dir + "/" + std::to_string(pid) + ".sock";
-  if (path.size() >= sizeof addr.sun_path) return -1;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "/proc/self/fd/%d", file);
   const int fd = abstract::connectWithin(addr, sizeof addr, timeoutMs);
+  const int error = errno;
+  close(file);
+  errno = error;
   if (fd >= 0 && !abstract::peerIsThisUser(fd)) {
     close(fd);
     errno = EACCES;
@@ -226,10 +243,23 @@ std::vector<WindowEntry> readList(pid_t pid) {
     const ULONGLONG start = steadyMs();
     return askList(connectToProcess(pid, kPeerAnswerMs), pid, start);
   }
-  std::ifstream in(listPath(pid), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return remote::decodeWindowList(text.str(), pid);
+  // Only a file of the user's own is a list; O_NONBLOCK keeps a pipe put in its place from holding
+  // the reader.
+  const int fd = open(listPath(pid).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat info {};
+  std::string text;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid()) {
+    char buffer[16384];
+    ssize_t got = 0;
+    while (text.size() <= remote::kListLimit &&
+           ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))) {
+      if (got > 0) text.append(buffer, static_cast<size_t>(got));
+    }
+    if (got < 0 || text.size() > remote::kListLimit) text.clear();
+  }
+  close(fd);
+  return remote::decodeWindowList(text, pid);
 }
 
 bool findEntry(HWND hwnd, WindowEntry* entry) {
@@ -342,11 +372,20 @@ int g_serverFd = -1;
 // The folder the server's socket and the list were made in; empty without one.
 std::string g_serverFolder;
 
+// Removes `path` when it is the user's own file of the type `type` (S_IFREG, S_IFSOCK): a link or
+// another user's file put at the name is no file of a process and stays.
+void removeOwn(const std::string& path, mode_t type) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type && info.st_uid == getuid()) {
+    unlink(path.c_str());
+  }
+}
+
 void removeOwnFiles() {
   // Only from a folder that is still the user's own: one replaced since by a link leads elsewhere.
   if (g_serverFolder.empty() || !session::unusableBecause(g_serverFolder, false).empty()) return;
-  unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".windows").c_str());
-  unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".sock").c_str());
+  removeOwn(g_serverFolder + "/" + std::to_string(getpid()) + ".windows", S_IFREG);
+  removeOwn(g_serverFolder + "/" + std::to_string(getpid()) + ".sock", S_IFSOCK);
 }
 
 // The listening socket in the display's folder `dir`; -1 when it cannot be made.
@@ -361,7 +400,19 @@ int listenInFolder(const std::string& dir) {
     return -1;
   }
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  unlink(path.c_str());
+  // The name is free, or holds a socket of the user's own that a process of this id left behind:
+  // anything else there (a link, another user's file) is neither removed nor bound over, and this
+  // process takes no requests in the folder.
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) {
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != getuid() || unlink(path.c_str()) != 0) {
+      close(fd);
+      return -1;
+    }
+  } else if (errno != ENOENT) {
+    close(fd);
+    return -1;
+  }
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
     close(fd);
     return -1;
@@ -417,6 +468,32 @@ void startServer() {
   std::thread(acceptRequests, fd).detach();
 }
 
+// Writes `text` as the list at `path`: aside, into a new file of a name no one can foresee, made
+// where nothing stands (no link is followed, nothing someone put there is opened), then renamed
+// over the list, so a reader never sees half a list.
+void writeList(const std::string& path, const std::string& text) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string temp = path + ".tmp" + abstract::randomPart();
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+      const ssize_t n = write(fd, text.data() + done, text.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EINTR) {
+        written = false;
+      }
+    }
+    written = close(fd) == 0 && written;
+    if (!written || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+    return;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -466,18 +543,11 @@ void publishWindows() {
   }
   std::string path = listPath(getpid());
   if (count == 0) {
-    unlink(path.c_str());
+    removeOwn(path, S_IFREG);
     return;
   }
   startServer();
-  // Written aside and renamed, so a reader never sees half a list.
-  std::string temp = path + ".tmp" + std::to_string(currentThreadId());
-  {
-    std::ofstream file(temp, std::ios::trunc);
-    file << out.str();
-    if (!file) return;
-  }
-  std::rename(temp.c_str(), path.c_str());
+  writeList(path, out.str());
 }
 
 std::vector<HWND> remoteTopLevelWindows() {
@@ -502,16 +572,22 @@ std::vector<HWND> remoteTopLevelWindows() {
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     const std::string suffix = ".windows";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    const size_t at = name.find(suffix);
+    if (at == std::string::npos || at == 0) continue;
     pid_t pid = static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
     if (pid == getpid() || pid <= 0) continue;
+    if (at + suffix.size() != name.size()) {
+      // A list a process that ended was writing aside when it ended goes too.
+      if (name.compare(at + suffix.size(), 4, ".tmp") == 0 && !processAlive(pid)) removeOwn(dir + "/" + name, S_IFREG);
+      continue;
+    }
     // Only the user's own processes publish here; a list someone else put in is no window.
     struct stat info {};
-    if (stat((dir + "/" + name).c_str(), &info) != 0 || info.st_uid != getuid()) continue;
+    if (lstat((dir + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) continue;
     if (!processAlive(pid)) {
       // What a process that ended left behind goes.
-      unlink((dir + "/" + name).c_str());
-      unlink(socketPath(pid).c_str());
+      removeOwn(dir + "/" + name, S_IFREG);
+      removeOwn(socketPath(pid), S_IFSOCK);
       continue;
     }
     for (const WindowEntry& entry : readList(pid)) out.push_back(entry.hwnd);

@@ -1,7 +1,8 @@
 // Windows of another process: this test starts a second copy of itself that opens a window,
 // then finds it, reads its title and owner, sends it messages with timeouts, and sees it go
 // when the process ends; and another user who jams names, fills backlogs or replaces the folder
-// with a link hides none of the windows and holds up no look at them.
+// with a link hides none of the windows and holds up no look at them, and no link or file put at
+// a name a process makes in its folder is followed or taken.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,14 +18,17 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -555,6 +559,119 @@ TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothin
   EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle(kNewTitle) != nullptr; }))
       << "the helper's window is no longer found";
   EXPECT_TRUE(fs::is_empty(theirs)) << "something was put into the other user's folder";
+}
+
+/// A file that a link put in the folder leads to, with the text it must keep: another user's
+/// where the test may act as one.
+std::filesystem::path plantedTarget(const std::filesystem::path& path) {
+  std::ofstream(path) << "theirs\n";
+  if (lumetra::testlib::otherUserUnavailable().empty()) {
+    EXPECT_EQ(chown(path.c_str(), lumetra::testlib::kOtherUser, lumetra::testlib::kOtherUser), 0);
+  }
+  return path;
+}
+
+std::string contentOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The display's folder inside the runtime folder `runtime`, made as the processes make it, for
+/// a test to put things in before they do.
+std::filesystem::path displayFolderIn(const std::filesystem::path& runtime) {
+  namespace fs = std::filesystem;
+  fs::create_directories(runtime / "lumetra-windows" / "headless");
+  for (const fs::path& folder : {runtime, runtime / "lumetra-windows", runtime / "lumetra-windows" / "headless"}) {
+    fs::permissions(folder, fs::perms::owner_all);
+  }
+  return runtime / "lumetra-windows" / "headless";
+}
+
+bool isLink(const std::filesystem::path& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+TEST(Remote, NothingAProcessKeepsInItsFolderIsOpenedThroughALinkOrOverAnotherUsersFile) {
+  namespace fs = std::filesystem;
+  lumetra::testlib::TempDir runtime;
+  lumetra::testlib::TempDir elsewhere;
+  const fs::path folder = displayFolderIn(runtime.path());
+  RuntimeFolder published(runtime.path().string());
+
+  // Links at every name this process makes in its folder before it makes them: its list, the
+  // name it once wrote its list aside under (its id and its thread's), and its socket.
+  const std::string own = std::to_string(getpid());
+  const fs::path list = folder / (own + ".windows");
+  const fs::path aside = folder / (own + ".windows.tmp" + std::to_string(GetCurrentThreadId()));
+  const fs::path socket = folder / (own + ".sock");
+  const fs::path listTarget = plantedTarget(elsewhere.file("list"));
+  const fs::path asideTarget = plantedTarget(elsewhere.file("aside"));
+  const fs::path socketTarget = plantedTarget(elsewhere.file("socket"));
+  fs::create_symlink(listTarget, list);
+  fs::create_symlink(asideTarget, aside);
+  fs::create_symlink(socketTarget, socket);
+  // And, as a process that lists the windows reads them, a link at the list of another process
+  // that runs, to a list of a window of it, and a pipe at another's, which no one ever writes.
+  lumetra::testlib::ChildProcess linked({"/bin/sleep", "60"});
+  lumetra::testlib::ChildProcess piped({"/bin/sleep", "60"});
+  ASSERT_TRUE(linked.started() && piped.started());
+  const HWND linkedWindow = reinterpret_cast<HWND>((static_cast<uintptr_t>(linked.pid()) << 32) | 1);
+  std::ofstream(elsewhere.file("their list"))
+      << winapi::remote::encodeWindowEntry(WindowEntry{linkedWindow, 1, true, u"Linked", u"Linked"});
+  fs::create_symlink(elsewhere.file("their list"), folder / (std::to_string(linked.pid()) + ".windows"));
+  const fs::path pipe = folder / (std::to_string(piped.pid()) + ".windows");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"RemotePlanted";
+  RegisterClassExW(&wc);
+  HWND window =
+      CreateWindowExW(0, u"RemotePlanted", u"Planted", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SetWindowTextW(window, u"Planted, retitled");
+
+  for (const fs::path& target : {listTarget, asideTarget, socketTarget}) {
+    EXPECT_EQ(contentOf(target), "theirs\n") << target << " was written through a link";
+  }
+  EXPECT_TRUE(isLink(aside)) << "the link at a name written aside was taken";
+  EXPECT_TRUE(isLink(socket)) << "the link at the socket's name was removed or bound over";
+  // The list took the link's place, and the process still publishes its window.
+  struct stat info {};
+  ASSERT_EQ(lstat(list.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode) && info.st_uid == getuid());
+  EXPECT_EQ(winapi::remote::decodeWindowList(contentOf(list), getpid()).size(), 1u);
+
+  // A look at the windows takes no list through a link and waits on no pipe.
+  auto look = std::async(std::launch::async, [] {
+    Found found;
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+  });
+  const bool ended = look.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  // Opened for writing, the pipe lets a reader that waits on it go.
+  if (!ended) close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+  ASSERT_TRUE(ended) << "the look waits on a pipe at a list's name";
+  const std::vector<HWND> windows = look.get();
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), linkedWindow), 0) << "a list was read through a link";
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), window), 1);
+
+  // Another user's file at the socket's name of a folder chosen anew is neither removed nor bound
+  // over either.
+  if (lumetra::testlib::otherUserUnavailable().empty()) {
+    lumetra::testlib::TempDir next;
+    const fs::path nextFolder = displayFolderIn(next.path());
+    RuntimeFolder moved(next.path().string());
+    const fs::path theirs = plantedTarget(nextFolder / (own + ".sock"));
+    SetWindowTextW(window, u"Planted, moved");
+    ASSERT_EQ(lstat(theirs.c_str(), &info), 0) << "another user's file at the socket's name was removed";
+    EXPECT_TRUE(S_ISREG(info.st_mode) && info.st_uid == lumetra::testlib::kOtherUser);
+    EXPECT_EQ(contentOf(theirs), "theirs\n");
+    EXPECT_EQ(winapi::remote::decodeWindowList(contentOf(nextFolder / (own + ".windows")), getpid()).size(), 1u);
+  }
+  DestroyWindow(window);
 }
 
 }  // namespace
