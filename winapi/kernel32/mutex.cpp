@@ -376,8 +376,8 @@ std::shared_ptr<MutexObject> openAbstract(std::u16string_view name, bool initial
   // is not had within the creation wait (its holder stopped right then) leaves the look to race.
   const auto until = std::chrono::steady_clock::now() + kCreationWait;
   int opening = -1;
-  while ((opening = abstract::holdAlone(session::abstractName(object + ".opening."))) < 0 && errno == EBUSY &&
-         std::chrono::steady_clock::now() < until) {
+  while ((opening = abstract::holdAlone(session::abstractName(object + ".opening."))) < 0 &&
+         (errno == EBUSY || errno == EAGAIN) && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const int presence = abstract::holdName(presencePrefix + abstract::randomPart());

@@ -1,8 +1,8 @@
 // Windows of another process: this test starts a second copy of itself that opens a window,
 // then finds it, reads its title and owner, sends it messages with timeouts, and sees it go
 // when the process ends; and another user who jams names, fills backlogs or replaces the folder
-// with a link hides none of the windows and holds up no look at them, and no link or file put at
-// a name a process makes in its folder is followed or taken.
+// with a link hides none of the windows and holds up no look at them, and is never connected to;
+// and no link or file put at a name a process makes in its folder is followed or taken.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -511,6 +511,55 @@ TEST(Remote, WithoutAFolderNoOtherUserHoldsUpALookAtTheWindowsOrHidesOne) {
   filler.kill();
   ASSERT_TRUE(child.thaw());
   EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle() != nullptr; }));
+}
+
+TEST(Remote, WithoutAFolderNoProcessConnectsToAnotherUsersSocket) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  winapi::testsupport::NoFolder none;
+  lumetra::testlib::ChildProcess child = startHelper();
+  expectInputIdle(child);
+  lumetra::testlib::ChildProcess idle({"/bin/sleep", "60"});
+  ASSERT_TRUE(idle.started());
+  // The other user listens where this user's processes listen, at names that give the ids of this
+  // user's running processes (one with a window, one without), and says who connected to them.
+  const std::string prefix = "lumetra-" + std::to_string(getuid()) + "/headless/";
+  const std::vector<std::string> theirs = {prefix + std::to_string(child.pid()) + ".0123456789abcdef.sock",
+                                           prefix + std::to_string(idle.pid()) + ".0123456789abcdef.sock"};
+  lumetra::testlib::ChildProcess counter(
+      lumetra::testlib::squatterAsOtherUser({"--count", theirs[0], "--count", theirs[1]}), {}, true);
+  std::string said;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(counter, "ready", &said)) << said;
+
+  // Every way to the windows of other processes: a look at them, their texts and owners, a send,
+  // and waits for a window of each process.
+  EXPECT_NE(helperWindowThatAnswers(child), nullptr);
+  WCHAR title[64] = {};
+  EXPECT_GT(GetWindowTextW(findByTitle(), title, 64), 0);
+  for (const lumetra::testlib::ChildProcess* process : {&child, &idle}) {
+    HANDLE handle = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(process->pid()));
+    ASSERT_NE(handle, nullptr);
+    WaitForInputIdle(handle, 0);
+    CloseHandle(handle);
+  }
+
+  // Connections from another process of this user, made last, tell when the other user has taken
+  // every connection made before them: only theirs may have reached its sockets (the other user
+  // says once for each process and socket who connected).
+  lumetra::testlib::ChildProcess marker(
+      {lumetra::testlib::besideSelf("lumetra_squatter").string(), "--connect", theirs[0], theirs[1]});
+  ASSERT_TRUE(marker.wait(20000));
+  ASSERT_EQ(marker.exitCode(), 0);
+  const std::string markerLine = "accepted " + std::to_string(marker.pid()) + "\n";
+  lumetra::testlib::waitUntil([&] {
+    said += counter.readOutput();
+    size_t count = 0;
+    for (size_t at = said.find(markerLine); at != std::string::npos; at = said.find(markerLine, at + 1)) ++count;
+    return count == 2;
+  });
+  size_t accepted = 0;
+  for (size_t at = said.find("accepted "); at != std::string::npos; at = said.find("accepted ", at + 1)) ++accepted;
+  EXPECT_EQ(accepted, 2u) << "a process connected to another user's socket:\n" << said;
 }
 
 TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothingThere) {
