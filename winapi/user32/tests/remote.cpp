@@ -2,7 +2,8 @@
 // then finds it, reads its title and owner, sends it messages with timeouts, and sees it go
 // when the process ends; and another user who jams names, fills backlogs or replaces the folder
 // with a link hides none of the windows and holds up no look at them, and is never connected to;
-// and no link or file put at a name a process makes in its folder is followed or taken.
+// no link or file put at a name a process makes in its folder is followed or taken; and a process
+// that takes nothing is asked once and holds up no send.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -24,12 +25,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -374,7 +378,28 @@ TEST(Remote, WaitForInputIdleWaitsNotForAProcessOfAnotherDisplay) {
   CloseHandle(process);
 }
 
-TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
+/// What a send from another thread came to.
+struct Answer {
+  LRESULT sent;
+  DWORD_PTR result;
+  DWORD error;
+};
+
+/// A send to `window` without a time-out, from another thread: whether it ended within 20 s, and
+/// what it came to. One that has not ended by then is let go by `release` (which lets the process
+/// take it) before it is waited for.
+std::pair<bool, Answer> sendWithoutTimeOut(HWND window, const std::function<void()>& release) {
+  auto sent = std::async(std::launch::async, [window] {
+    DWORD_PTR result = 7;
+    const LRESULT answer = SendMessageTimeoutW(window, kComeToFront, 0, 0, SMTO_NORMAL, INFINITE, &result);
+    return Answer{answer, result, GetLastError()};
+  });
+  const bool ended = sent.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  if (!ended) release();
+  return {ended, sent.get()};
+}
+
+TEST(Remote, AStoppedProcessHoldsUpNoSendThatGivesUpOnHungWindowsAndAnswersOnceItGoesOn) {
   lumetra::testlib::TempDir folder;
   RuntimeFolder published(folder.path().string());
   lumetra::testlib::ChildProcess child = startHelper();
@@ -390,7 +415,13 @@ TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
   EXPECT_EQ(SendMessageTimeoutW(remote, kComeToFront, 0, 0, flags, 3000, &result), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  // Now known to be hung: the next send that gives up on hung windows fails at once.
+  // A send that does not give up on hung windows is given up on once the process has not taken
+  // it, however long it would wait for the window.
+  // Going on, the process takes the send, which then ends.
+  const auto [ended, answer] = sendWithoutTimeOut(remote, [&] { child.thaw(); });
+  ASSERT_TRUE(ended) << "a send waits for ever on a process that takes nothing";
+  EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_TIMEOUT));
+  // Still stopped, the next send that gives up on hung windows fails at once.
   start = std::chrono::steady_clock::now();
   EXPECT_EQ(SendMessageTimeoutW(remote, kComeToFront, 0, 0, flags, 3000, &result), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
@@ -400,13 +431,6 @@ TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
   EXPECT_NE(SendMessageTimeoutW(remote, kComeToFront, 2, 0, SMTO_NORMAL, 2000, &result), 0);
   EXPECT_EQ(result, 44u);
 }
-
-/// What a send from another thread came to.
-struct Answer {
-  LRESULT sent;
-  DWORD_PTR result;
-  DWORD error;
-};
 
 /// Connections to the listening socket at `address` (of `length` bytes) until its backlog is
 /// full, as a process that waits for an answer leaves them; every one stays open.
@@ -458,6 +482,68 @@ TEST(Remote, AProcessThatTakesNoConnectionCostsASendNoMoreThanItsTimeOut) {
   EXPECT_TRUE(lumetra::testlib::waitUntil(
       [&] { return SendMessageTimeoutW(remote, kComeToFront, 1, 0, SMTO_NORMAL, 2000, &result) != 0; }));
   EXPECT_EQ(result, 43u);
+}
+
+/// A socket of this process listening at the abstract `name`, which takes no connection until
+/// `takeAll`; -1 when it cannot be made.
+class Unanswering {
+ public:
+  explicit Unanswering(const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (m_fd >= 0 && (bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_fd, 16) != 0)) {
+      close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~Unanswering() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  Unanswering(const Unanswering&) = delete;
+  Unanswering& operator=(const Unanswering&) = delete;
+
+  bool listening() const { return m_fd >= 0; }
+  /// Takes every connection made so far and closes it, which ends what waits on it: how many.
+  int takeAll() {
+    int count = 0;
+    for (int client; (client = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++count) close(client);
+    return count;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+TEST(Remote, WithoutAFolderAProcessThatTakesNothingIsAskedOnceAndHoldsUpNoSend) {
+  winapi::testsupport::NoFolder none;
+  // A process of this user that runs, is not stopped, and listens where its windows would be
+  // asked for but never takes a connection (as one whose accepting thread is stuck).
+  lumetra::testlib::ChildProcess idle({"/bin/sleep", "60"});
+  ASSERT_TRUE(idle.started());
+  Unanswering listener("lumetra-" + std::to_string(getuid()) + "/headless/" + std::to_string(idle.pid()) +
+                       ".0123456789abcdef.sock");
+  ASSERT_TRUE(listener.listening());
+
+  // Looks at the windows: the first waits for it (a second at most) and finds none of its windows;
+  // the next ones do not ask it again.
+  for (int look = 0; look < 3; ++look) {
+    Found found;
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
+  }
+  EXPECT_EQ(listener.takeAll(), 1) << "a process that took nothing was asked again";
+
+  // A send that would wait for ever for its window is given up on once the process has not taken
+  // it, which it never does.
+  const HWND window = reinterpret_cast<HWND>((static_cast<uintptr_t>(idle.pid()) << 32) | 1);
+  // Taken and closed, the connection ends the send that waits on it.
+  const auto [ended, answer] = sendWithoutTimeOut(window, [&] { listener.takeAll(); });
+  ASSERT_TRUE(ended) << "a send waits for ever on a process that takes nothing";
+  EXPECT_EQ(answer.sent, 0);
+  EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_TRUE(none.nothingMade());
 }
 
 TEST(Remote, WithoutAFolderNoOtherUserHoldsUpALookAtTheWindowsOrHidesOne) {
