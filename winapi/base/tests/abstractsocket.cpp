@@ -39,7 +39,8 @@ TEST(AbstractSocketList, MissesNoNameBoundThroughTheLookWhileOtherSocketsComeAnd
   // longer looks at.
   constexpr size_t kOthers = 2000;
   std::vector<int> others;
-  for (size_t i = 0; i < kOthers; ++i) others.push_back(winapi::abstract::holdName(own + "other." + winapi::abstract::randomPart()));
+  for (size_t i = 0; i < kOthers; ++i)
+    others.push_back(winapi::abstract::holdName(own + "other." + winapi::abstract::randomPart()));
   constexpr size_t kShortLived = 64;
   std::vector<int> shortLived(kShortLived, -1);
   std::atomic<bool> stop{false};
