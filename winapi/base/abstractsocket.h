@@ -37,13 +37,20 @@ int holdName(const std::string& name);
 
 /// Binds `prefix` followed by a random part (`holdName`) and keeps it only when no other socket
 /// of this user holds a name that begins with `prefix`: the held socket, or -1 with errno EBUSY
-/// when one does (ENOSYS when the system does not list bound names, or as `holdName`). Of
+/// when one does (as `wholeBoundNames` when the system gives no whole list, or as `holdName`). Of
 /// processes that hold such names, at most one gets the socket: see the comment inside.
 int holdAlone(const std::string& prefix);
 
-/// The names that begin with `prefix` and the users whose sockets hold them, from the system's
-/// list (sock_diag); false with errno set when the system does not give that list.
+/// The names that begin with `prefix` and the users whose sockets hold them, from one look at the
+/// system's list (sock_diag), each once; false with errno set when the system does not give that
+/// list. The system gives a long list in parts, and a socket that goes away between two of them
+/// can hide another from that look.
 bool boundNames(const std::string& prefix, std::vector<BoundName>* names);
+
+/// The same from a list known to be whole: one that misses no name bound for the whole look,
+/// however sockets come and go meanwhile (see the comment inside). False with errno set as
+/// `boundNames`, EAGAIN when sockets came and went too fast for a whole one.
+bool wholeBoundNames(const std::string& prefix, std::vector<BoundName>* names);
 
 /// The names that begin with `prefix` held by sockets of this user; empty when there are none or
 /// the system does not list them.

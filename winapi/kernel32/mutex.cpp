@@ -275,30 +275,55 @@ std::string escapedName(std::u16string_view name) {
   return escaped;
 }
 
-// The file of a name inside the display's folder `folder`; a long name continues in folders of
-// kNamePart bytes.
-std::string fileOfName(const std::string& folder, std::u16string_view name, bool makeFolders) {
-  std::string escaped = escapedName(name);
-  std::string path = folder;
-  while (escaped.size() > kNamePart) {
-    path += "/" + escaped.substr(0, kNamePart);
-    escaped.erase(0, kNamePart);
-    if (makeFolders) mkdir(path.c_str(), 0700);
+// Opens the folder `name` inside the folder `parent` (a descriptor), made for the user alone when
+// it is missing; -1 when it is not a folder of the user's own that no one else may use (a link put
+// there is not followed).
+int openOwnFolder(int parent, const char* name) {
+  if (mkdirat(parent, name, 0700) != 0 && errno != EEXIST) return -1;
+  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
+    close(fd);
+    errno = EACCES;
+    return -1;
   }
-  return path + "/" + escaped + ".mutex";
+  return fd;
 }
 
-// Opens the file of a named mutex, made for the user alone; -1 with the last error set.
+// Opens the file of a named mutex inside the display's folder `folder`, made for the user alone; a
+// long name continues in folders of kNamePart bytes. -1 with the last error set. Nothing in the
+// folder is opened through a link or over a file someone else made: each part is opened from the
+// descriptor of the one before, following no link, and the file is made only where nothing stands
+// (O_EXCL), or else opened and used only when it is a plain file of the user's own that has no
+// other name, whose bytes the locks and the owner byte may then take.
 int openNameFile(const std::string& folder, std::u16string_view name) {
-  const std::string path = fileOfName(folder, name, true);
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
+  std::string escaped = escapedName(name);
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  while (dir >= 0 && escaped.size() > kNamePart) {
+    const int inner = openOwnFolder(dir, escaped.substr(0, kNamePart).c_str());
+    close(dir);
+    dir = inner;
+    escaped.erase(0, kNamePart);
+  }
+  if (dir < 0) {
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
+    return -1;
+  }
+  const std::string file = escaped + ".mutex";
+  // O_NONBLOCK: a pipe or a device put at the name is refused below without waiting on its open.
+  const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = openat(dir, file.c_str(), flags | O_CREAT | O_EXCL, 0600);
+  if (fd < 0 && errno == EEXIST) fd = openat(dir, file.c_str(), flags);
+  const int error = errno;
+  close(dir);
+  if (fd < 0) {
+    SetLastError(error == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
     return -1;
   }
   // Only a file of the user's own names a mutex: anything else put there is not one.
   struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid() || info.st_nlink != 1) {
     close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return -1;
@@ -351,8 +376,8 @@ std::shared_ptr<MutexObject> openAbstract(std::u16string_view name, bool initial
   // is not had within the creation wait (its holder stopped right then) leaves the look to race.
   const auto until = std::chrono::steady_clock::now() + kCreationWait;
   int opening = -1;
-  while ((opening = abstract::holdAlone(session::abstractName(object + ".opening."))) < 0 && errno == EBUSY &&
-         std::chrono::steady_clock::now() < until) {
+  while ((opening = abstract::holdAlone(session::abstractName(object + ".opening."))) < 0 &&
+         (errno == EBUSY || errno == EAGAIN) && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const int presence = abstract::holdName(presencePrefix + abstract::randomPart());

@@ -1,11 +1,15 @@
 // No folder for the processes of the user and display to meet in, for as long as the object
 // lives: the runtime folder's parent is missing and a file stands where the private folder would
 // be made, so this process and the children it starts meet at names of the abstract socket
-// namespace. Both variables are put back as they were afterwards.
+// namespace. Both variables are put back as they were afterwards. Where the test may (as root),
+// those names are a network namespace of its own meanwhile (NetworkOfItsOwn), so that tests run
+// at once do not meet each other's processes there.
 #pragma once
 
 #include "testlib/TempDir.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +19,31 @@
 #include <string>
 
 namespace winapi::testsupport {
+
+/// The calling thread, and the processes and threads it starts, in a network namespace of their
+/// own for as long as the object lives, where the system lets it make one (as root): its names of
+/// the abstract socket namespace and its list of sockets are then its own. Elsewhere nothing
+/// changes.
+class NetworkOfItsOwn {
+ public:
+  NetworkOfItsOwn() : m_before(open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC)) {
+    if (m_before >= 0 && unshare(CLONE_NEWNET) != 0) {
+      close(m_before);
+      m_before = -1;
+    }
+  }
+  ~NetworkOfItsOwn() {
+    if (m_before >= 0) {
+      setns(m_before, CLONE_NEWNET);
+      close(m_before);
+    }
+  }
+  NetworkOfItsOwn(const NetworkOfItsOwn&) = delete;
+  NetworkOfItsOwn& operator=(const NetworkOfItsOwn&) = delete;
+
+ private:
+  int m_before;
+};
 
 class NoFolder {
  public:
@@ -47,6 +76,7 @@ class NoFolder {
   }
 
  private:
+  NetworkOfItsOwn m_network;
   lumetra::testlib::TempDir m_dir;
   std::string m_saved[2];
   bool m_had[2] = {false, false};

@@ -8,19 +8,28 @@
 // (winapi/base/displayfolder.h), each process listens at an abstract socket name of the user and
 // display instead, with a random part no one can foresee, and hands its list out on request;
 // only names the system lists as this user's are connected to. Either way a socket answers only
-// a process of the same user, and is used only when it runs for the same user. No connection
-// and no answer of a list is waited for longer than a second: a process that does not take
-// or answer one in time (stopped, or its backlog filled by someone) has no windows for the
-// asker. The folder chosen may change while the process runs (its folder was removed or
-// replaced): the process then publishes its windows and listens in the new one.
+// a process of the same user, and is used only when it runs for the same user. No connection,
+// no taking of a request and no answer of a list is waited for longer than a second: a process
+// that does not take or answer one in time (stopped, or its backlog filled by someone) has no
+// windows for the asker, and for the next 10 s is asked for none (a start that looks at it again
+// and again waits on it once); one the system has stopped is not asked at all. The folder chosen
+// may change while the process runs (its folder was removed or replaced): the process then
+// publishes its windows and listens in the new one. Nothing in the folder is opened through a
+// link or over a name someone else made: a list is written into a new file of a name no one can
+// foresee and renamed over the old one, read only from a file of the user's own, and a socket is
+// bound only where its name is free or held by the user's own socket, and connected to only when
+// it is one.
 // Only messages whose parameters are plain values cross processes: WM_NULL, WM_CLOSE and the
 // private ranges from WM_USER up; others fail with ERROR_ACCESS_DENIED, since pointers in
 // them would mean nothing in the other process.
-// A send with SMTO_NOTIMEOUTIFNOTHUNG to a process that does not answer at all (stopped,
-// frozen) fails with ERROR_TIMEOUT after its time-out, the 5 s after which a window counts as
-// hung, and a second for the way; that process then counts as hung for 10 s, and sends with
-// SMTO_ABORTIFHUNG to it fail at once. WaitForInputIdle waits for a published window, and fails at
-// once (ERROR_NOT_SAME_DEVICE) for a process whose windows are on another display.
+// A send to a process that has not taken its request a second after the connection began
+// (stopped, or not accepting) fails then with ERROR_TIMEOUT, whatever its time-out; one whose
+// window took it and does not answer at all (frozen) fails after its time-out, with
+// SMTO_NOTIMEOUTIFNOTHUNG the 5 s after which a window counts as hung on top, and a second for
+// the way. Either process then counts as hung for 10 s, and sends with SMTO_ABORTIFHUNG to it
+// fail at once, as they do to a process the system has stopped. WaitForInputIdle waits for a
+// published window, and fails at once (ERROR_NOT_SAME_DEVICE) for a process whose windows are on
+// another display.
 #include "winapi/user32/Window.h"
 
 #include "winapi/base/abstractsocket.h"
@@ -30,9 +39,12 @@
 #include "winapi/user32/remote_protocol.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/sockios.h>
 #include <pthread.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -133,13 +145,13 @@ bool onAnotherDisplay(pid_t pid) {
   } else {
     const std::string list = "/" + std::to_string(pid) + ".windows";
     struct stat st {};
-    if (stat((base + "/" + own + list).c_str(), &st) == 0) return false;
+    if (lstat((base + "/" + own + list).c_str(), &st) == 0) return false;
     if (DIR* d = opendir(base.c_str())) {
       bool elsewhere = false;
       while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         if (name == "." || name == ".." || name == own) continue;
-        if (stat((base + "/" + name + list).c_str(), &st) == 0) elsewhere = true;
+        if (lstat((base + "/" + name + list).c_str(), &st) == 0) elsewhere = true;
       }
       closedir(d);
       if (elsewhere) return true;
@@ -152,10 +164,81 @@ bool onAnotherDisplay(pid_t pid) {
 std::string socketPath(pid_t pid) { return folder() + "/" + std::to_string(pid) + ".sock"; }
 std::string listPath(pid_t pid) { return folder() + "/" + std::to_string(pid) + ".windows"; }
 
-// The longest a connection to another process, and the answer of its window list, are waited
-// for: a process that takes neither in time (stopped, or its backlog filled) has no windows here,
-// so no start waits on it for longer.
+// The longest a connection to another process, its taking of a request, and the answer of its
+// window list, are waited for: a process that takes none of them in time (stopped, or its backlog
+// filled) has no windows here, so no start waits on it for longer.
 constexpr int kPeerAnswerMs = 1000;
+
+// What is left of `bound` ms since `since` (steadyMs): 0 once it has passed.
+int leftOf(ULONGLONG since, ULONGLONG bound) {
+  const ULONGLONG spent = steadyMs() - since;
+  return spent >= bound ? 0 : static_cast<int>(std::min<ULONGLONG>(bound - spent, 0x7FFFFFFF));
+}
+
+// How long a window that did not answer a send at all counts as hung, and how long a process that
+// took nothing in time is remembered as one that takes nothing.
+constexpr ULONGLONG kRemoteHungMs = 5000;
+constexpr ULONGLONG kHungMemoryMs = 10000;
+
+/// Processes remembered for kHungMemoryMs from the moment they were last set. Any thread.
+class Remembered {
+ public:
+  bool has(pid_t pid) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_since.find(pid);
+    if (it == m_since.end()) return false;
+    if (steadyMs() - it->second < kHungMemoryMs) return true;
+    m_since.erase(it);
+    return false;
+  }
+  void set(pid_t pid, bool remembered) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (remembered) {
+      m_since[pid] = steadyMs();
+    } else {
+      m_since.erase(pid);
+    }
+  }
+
+ private:
+  std::mutex m_lock;
+  std::map<pid_t, ULONGLONG> m_since;
+};
+
+// Processes whose windows did not answer a send at all: sends that give up on hung windows fail
+// at once.
+Remembered g_hung;
+// Processes that took no connection or request within kPeerAnswerMs: no list is asked of them
+// meanwhile (they have no windows for the asker) and their windows count as hung, so such a
+// process costs a look at the windows, or a start that looks for a running copy, the one bound
+// at most, however often it is asked.
+Remembered g_silent;
+
+// Whether the system has stopped the process `pid` (a stop signal, a debugger's stop): until it
+// goes on it takes no connection and answers nothing, so nothing waits on it.
+bool stoppedBySystem(pid_t pid) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char text[512];
+  const ssize_t got = read(fd, text, sizeof text - 1);
+  close(fd);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  // The state follows the command's name, which is in parentheses and may hold any character.
+  const char* end = std::strrchr(text, ')');
+  return end != nullptr && end[1] == ' ' && (end[2] == 'T' || end[2] == 't');
+}
+
+// Whether the process `pid` takes nothing now: it is stopped, or took nothing in time lately.
+bool takesNothing(pid_t pid) { return stoppedBySystem(pid) || g_silent.has(pid); }
+
+// Remembers that the process `pid` took nothing in time: its windows count as hung too.
+void tookNothing(pid_t pid) {
+  g_silent.set(pid, true);
+  g_hung.set(pid, true);
+}
 
 // A socket connected to the process `pid`'s, which runs for this user, within `timeoutMs`; -1
 // when there is none or it did not take the connection in time.
@@ -175,12 +258,24 @@ int connectToProcess(pid_t pid, int timeoutMs) {
     errno = error;
     return -1;
   }
+  // The socket file is held by a descriptor that follows no link and connected to through it, so
+  // what was checked is what is connected to: a link put in its place would lead to any socket of
+  // the user's, which would take the request for its own.
+  const int file = open((dir + "/" + std::to_string(pid) + ".sock").c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return -1;
+  struct stat info {};
+  if (fstat(file, &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != getuid()) {
+    close(file);
+    errno = EACCES;
+    return -1;
+  }
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  const std::string path = dir + "/" + std::to_string(pid) + ".sock";
-  if (path.size() >= sizeof addr.sun_path) return -1;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "/proc/self/fd/%d", file);
   const int fd = abstract::connectWithin(addr, sizeof addr, timeoutMs);
+  const int error = errno;
+  close(file);
+  errno = error;
   if (fd >= 0 && !abstract::peerIsThisUser(fd)) {
     close(fd);
     errno = EACCES;
@@ -200,36 +295,52 @@ bool writeAll(int fd, const void* data, size_t size);
 bool readAll(int fd, void* data, size_t size, int timeoutMs);
 
 // The window list of the process `pid`, asked of it over `fd`, a connection made at `start`
-// (steadyMs), which the function closes: the connection and the whole answer share one bound.
+// (steadyMs), which the function closes: the connection and the whole answer share one bound. A
+// process that did not take the connection or answer within it takes nothing (tookNothing).
 std::vector<WindowEntry> askList(int fd, pid_t pid, ULONGLONG start) {
-  if (fd < 0) return {};
-  const auto left = [start] {
-    const ULONGLONG spent = steadyMs() - start;
-    return spent >= kPeerAnswerMs ? 0 : static_cast<int>(kPeerAnswerMs - spent);
-  };
+  if (fd < 0) {
+    if (errno == EAGAIN) tookNothing(pid);
+    return {};
+  }
   const Request req{remote::kMagic, remote::kList, 0, 0, 0, 0, 0, 0, 0};
   unsigned char answer[sizeof(Response)];
   Response resp{};
   std::string text;
-  if (writeAll(fd, &req, sizeof req) && readAll(fd, answer, sizeof answer, left()) &&
-      remote::decodeResponse(answer, sizeof answer, &resp) && resp.ok == 1 && resp.result >= 0 &&
+  bool whole = writeAll(fd, &req, sizeof req) && readAll(fd, answer, sizeof answer, leftOf(start, kPeerAnswerMs));
+  if (whole && remote::decodeResponse(answer, sizeof answer, &resp) && resp.ok == 1 && resp.result >= 0 &&
       static_cast<uint64_t>(resp.result) <= remote::kListLimit) {
     text.resize(static_cast<size_t>(resp.result));
-    if (!readAll(fd, text.data(), text.size(), left())) text.clear();
+    whole = readAll(fd, text.data(), text.size(), leftOf(start, kPeerAnswerMs));
+    if (!whole) text.clear();
   }
+  if (!whole && errno == ETIMEDOUT) tookNothing(pid);
   close(fd);
   return remote::decodeWindowList(text, pid);
 }
 
 std::vector<WindowEntry> readList(pid_t pid) {
   if (folder().empty()) {
+    if (takesNothing(pid)) return {};
     const ULONGLONG start = steadyMs();
     return askList(connectToProcess(pid, kPeerAnswerMs), pid, start);
   }
-  std::ifstream in(listPath(pid), std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return remote::decodeWindowList(text.str(), pid);
+  // Only a file of the user's own is a list; O_NONBLOCK keeps a pipe put in its place from holding
+  // the reader.
+  const int fd = open(listPath(pid).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat info {};
+  std::string text;
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid()) {
+    char buffer[16384];
+    ssize_t got = 0;
+    while (text.size() <= remote::kListLimit &&
+           ((got = read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))) {
+      if (got > 0) text.append(buffer, static_cast<size_t>(got));
+    }
+    if (got < 0 || text.size() > remote::kListLimit) text.clear();
+  }
+  close(fd);
+  return remote::decodeWindowList(text, pid);
 }
 
 bool findEntry(HWND hwnd, WindowEntry* entry) {
@@ -258,7 +369,8 @@ bool writeAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// Reads exactly size bytes, waiting at most timeoutMs in all (-1: no limit).
+// Reads exactly size bytes, waiting at most timeoutMs in all (-1: no limit); false with errno
+// ETIMEDOUT when the time ran out.
 bool readAll(int fd, void* data, size_t size, int timeoutMs) {
   char* p = static_cast<char*>(data);
   ULONGLONG start = steadyMs();
@@ -266,12 +378,16 @@ bool readAll(int fd, void* data, size_t size, int timeoutMs) {
     int wait = -1;
     if (timeoutMs >= 0) {
       ULONGLONG elapsed = steadyMs() - start;
-      if (elapsed >= static_cast<ULONGLONG>(timeoutMs)) return false;
+      if (elapsed >= static_cast<ULONGLONG>(timeoutMs)) {
+        errno = ETIMEDOUT;
+        return false;
+      }
       wait = static_cast<int>(timeoutMs - static_cast<int>(elapsed));
     }
     pollfd pfd{fd, POLLIN, 0};
     int r = poll(&pfd, 1, wait);
     if (r < 0 && errno == EINTR) continue;
+    if (r == 0) errno = ETIMEDOUT;
     if (r <= 0) return false;
     ssize_t n = recv(fd, p, size, 0);
     if (n <= 0) {
@@ -282,6 +398,20 @@ bool readAll(int fd, void* data, size_t size, int timeoutMs) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// Whether the process at the other end of `fd` takes what was written to it within `timeoutMs`:
+// it has answered by then, or read it all. A Unix-domain socket's bytes count against the writer
+// until the reader has taken them (SIOCOUTQ), so this needs nothing of the other process.
+bool tookRequestWithin(int fd, int timeoutMs) {
+  pollfd pfd{fd, POLLIN, 0};
+  int r;
+  do {
+    r = poll(&pfd, 1, timeoutMs);
+  } while (r < 0 && errno == EINTR);
+  if (r != 0) return true;
+  int queued = 0;
+  return ioctl(fd, SIOCOUTQ, &queued) != 0 || queued == 0;
 }
 
 // The window list this process hands out where no folder holds it.
@@ -309,30 +439,6 @@ void serve(int client) {
   close(client);
 }
 
-// Processes whose windows did not answer a send at all, and since when.
-constexpr ULONGLONG kRemoteHungMs = 5000;
-constexpr ULONGLONG kHungMemoryMs = 10000;
-std::mutex g_hungLock;
-std::map<pid_t, ULONGLONG> g_hungSince;
-
-bool knownHung(pid_t pid) {
-  std::lock_guard<std::mutex> guard(g_hungLock);
-  auto it = g_hungSince.find(pid);
-  if (it == g_hungSince.end()) return false;
-  if (steadyMs() - it->second < kHungMemoryMs) return true;
-  g_hungSince.erase(it);
-  return false;
-}
-
-void setHung(pid_t pid, bool hung) {
-  std::lock_guard<std::mutex> guard(g_hungLock);
-  if (hung) {
-    g_hungSince[pid] = steadyMs();
-  } else {
-    g_hungSince.erase(pid);
-  }
-}
-
 std::mutex g_serverLock;
 // The choice of folder (session::folderChoices) the server last listened for; 0: none yet.
 unsigned long g_serverChoice = 0;
@@ -342,11 +448,20 @@ int g_serverFd = -1;
 // The folder the server's socket and the list were made in; empty without one.
 std::string g_serverFolder;
 
+// Removes `path` when it is the user's own file of the type `type` (S_IFREG, S_IFSOCK): a link or
+// another user's file put at the name is no file of a process and stays.
+void removeOwn(const std::string& path, mode_t type) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0 && (info.st_mode & S_IFMT) == type && info.st_uid == getuid()) {
+    unlink(path.c_str());
+  }
+}
+
 void removeOwnFiles() {
   // Only from a folder that is still the user's own: one replaced since by a link leads elsewhere.
   if (g_serverFolder.empty() || !session::unusableBecause(g_serverFolder, false).empty()) return;
-  unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".windows").c_str());
-  unlink((g_serverFolder + "/" + std::to_string(getpid()) + ".sock").c_str());
+  removeOwn(g_serverFolder + "/" + std::to_string(getpid()) + ".windows", S_IFREG);
+  removeOwn(g_serverFolder + "/" + std::to_string(getpid()) + ".sock", S_IFSOCK);
 }
 
 // The listening socket in the display's folder `dir`; -1 when it cannot be made.
@@ -361,7 +476,19 @@ int listenInFolder(const std::string& dir) {
     return -1;
   }
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  unlink(path.c_str());
+  // The name is free, or holds a socket of the user's own that a process of this id left behind:
+  // anything else there (a link, another user's file) is neither removed nor bound over, and this
+  // process takes no requests in the folder.
+  struct stat info {};
+  if (lstat(path.c_str(), &info) == 0) {
+    if (!S_ISSOCK(info.st_mode) || info.st_uid != getuid() || unlink(path.c_str()) != 0) {
+      close(fd);
+      return -1;
+    }
+  } else if (errno != ENOENT) {
+    close(fd);
+    return -1;
+  }
   if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 16) != 0) {
     close(fd);
     return -1;
@@ -417,6 +544,32 @@ void startServer() {
   std::thread(acceptRequests, fd).detach();
 }
 
+// Writes `text` as the list at `path`: aside, into a new file of a name no one can foresee, made
+// where nothing stands (no link is followed, nothing someone put there is opened), then renamed
+// over the list, so a reader never sees half a list.
+void writeList(const std::string& path, const std::string& text) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::string temp = path + ".tmp" + abstract::randomPart();
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+      const ssize_t n = write(fd, text.data() + done, text.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EINTR) {
+        written = false;
+      }
+    }
+    written = close(fd) == 0 && written;
+    if (!written || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+    return;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -466,18 +619,11 @@ void publishWindows() {
   }
   std::string path = listPath(getpid());
   if (count == 0) {
-    unlink(path.c_str());
+    removeOwn(path, S_IFREG);
     return;
   }
   startServer();
-  // Written aside and renamed, so a reader never sees half a list.
-  std::string temp = path + ".tmp" + std::to_string(currentThreadId());
-  {
-    std::ofstream file(temp, std::ios::trunc);
-    file << out.str();
-    if (!file) return;
-  }
-  std::rename(temp.c_str(), path.c_str());
+  writeList(path, out.str());
 }
 
 std::vector<HWND> remoteTopLevelWindows() {
@@ -489,7 +635,7 @@ std::vector<HWND> remoteTopLevelWindows() {
     // The names were just listed: each is asked at once, without listing them again.
     for (const auto& [display, listener] : abstractListeners()) {
       const pid_t pid = listener.pid;
-      if (display != own || pid == getpid() || pid <= 0 || !seen.insert(pid).second) continue;
+      if (display != own || pid == getpid() || pid <= 0 || !seen.insert(pid).second || takesNothing(pid)) continue;
       const ULONGLONG start = steadyMs();
       for (const WindowEntry& entry : askList(abstract::connectTo(listener.name, kPeerAnswerMs), pid, start)) {
         out.push_back(entry.hwnd);
@@ -502,16 +648,22 @@ std::vector<HWND> remoteTopLevelWindows() {
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     const std::string suffix = ".windows";
-    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    const size_t at = name.find(suffix);
+    if (at == std::string::npos || at == 0) continue;
     pid_t pid = static_cast<pid_t>(std::strtol(name.c_str(), nullptr, 10));
     if (pid == getpid() || pid <= 0) continue;
+    if (at + suffix.size() != name.size()) {
+      // A list a process that ended was writing aside when it ended goes too.
+      if (name.compare(at + suffix.size(), 4, ".tmp") == 0 && !processAlive(pid)) removeOwn(dir + "/" + name, S_IFREG);
+      continue;
+    }
     // Only the user's own processes publish here; a list someone else put in is no window.
     struct stat info {};
-    if (stat((dir + "/" + name).c_str(), &info) != 0 || info.st_uid != getuid()) continue;
+    if (lstat((dir + "/" + name).c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) continue;
     if (!processAlive(pid)) {
       // What a process that ended left behind goes.
-      unlink((dir + "/" + name).c_str());
-      unlink(socketPath(pid).c_str());
+      removeOwn(dir + "/" + name, S_IFREG);
+      removeOwn(socketPath(pid), S_IFSOCK);
       continue;
     }
     for (const WindowEntry& entry : readList(pid)) out.push_back(entry.hwnd);
@@ -551,17 +703,19 @@ LRESULT sendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT f
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  if ((flags & SMTO_ABORTIFHUNG) && knownHung(pid)) {
+  // A window of a process that is stopped, or that took nothing in time lately, does not respond.
+  if ((flags & SMTO_ABORTIFHUNG) && (g_hung.has(pid) || takesNothing(pid))) {
     SetLastError(ERROR_TIMEOUT);
     return 0;
   }
   // A process that does not take the connection within the send's time-out, and within a second
   // at most (its backlog is full: it is stopped, or someone fills it), does not answer.
+  const ULONGLONG start = steadyMs();
   const int connectMs = static_cast<int>(std::min<UINT>(timeout, kPeerAnswerMs));
   const int fd = connectToProcess(pid, connectMs);
   if (fd < 0) {
     const bool late = errno == EAGAIN;
-    if (late) setHung(pid, true);
+    if (late) tookNothing(pid);
     SetLastError(late ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
@@ -579,14 +733,27 @@ LRESULT sendRemote(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT f
     if (flags & SMTO_NOTIMEOUTIFNOTHUNG) bound += kRemoteHungMs;
     wait = static_cast<int>(std::min<ULONGLONG>(bound, 0x7FFFFFFF));
   }
-  bool answered = writeAll(fd, &req, sizeof req) && readAll(fd, answer, sizeof answer, wait);
-  close(fd);
-  if (!answered) {
-    setHung(pid, true);
+  bool answered = writeAll(fd, &req, sizeof req);
+  const ULONGLONG sent = steadyMs();
+  if (answered && !tookRequestWithin(fd, leftOf(start, kPeerAnswerMs))) {
+    // Connected in its backlog, the process has not taken the request a second after the
+    // connection began: it is stopped, or does not accept, and the window's time-out is no reason
+    // to wait on it longer.
+    close(fd);
+    tookNothing(pid);
     SetLastError(ERROR_TIMEOUT);
     return 0;
   }
-  setHung(pid, false);
+  if (answered)
+    answered = readAll(fd, answer, sizeof answer, wait < 0 ? -1 : leftOf(sent, static_cast<ULONGLONG>(wait)));
+  close(fd);
+  if (!answered) {
+    g_hung.set(pid, true);
+    SetLastError(ERROR_TIMEOUT);
+    return 0;
+  }
+  g_hung.set(pid, false);
+  g_silent.set(pid, false);
   if (!remote::decodeResponse(answer, sizeof answer, &resp)) {
     SetLastError(ERROR_INVALID_DATA);
     return 0;

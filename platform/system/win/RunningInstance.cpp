@@ -32,11 +32,16 @@ struct SameExeSearch {
   HWND foundWindow = nullptr;
 };
 
+/// A window with a text, and the text.
+struct TitledWindow {
+  HWND window = nullptr;
+  std::u16string text;
+};
+
 /// What the window search of one process looks for and what it finds.
 struct ProcessWindowSearch {
   DWORD processId = 0;
-  const WCHAR* title = nullptr;  // null: any window with a text
-  HWND found = nullptr;
+  std::vector<TitledWindow> found;
 };
 
 StrBuffer* ownExePath() {
@@ -86,15 +91,33 @@ std::u16string claimName() {
   return name;
 }
 
-int32_t sendToWindowOf(DWORD processId, UINT message, const WCHAR* title) {
+/// The process's windows with a text, in EnumWindows order, each text read once: a window of
+/// another process is asked for its text over a connection, and a hand-over in every language
+/// pack looks at the same windows for each. `listed` gets EnumWindows' answer.
+std::vector<TitledWindow> titledWindowsOf(DWORD processId, BOOL* listed = nullptr) {
   ProcessWindowSearch search;
   search.processId = processId;
-  search.title = title;
   const BOOL all = EnumWindows(&processWindowProc, reinterpret_cast<LPARAM>(&search));
-  if (search.found == nullptr) return all;
+  if (listed != nullptr) *listed = all;
+  return std::move(search.found);
+}
+
+/// The first of `windows` whose text begins with `title`, ignoring case (null: the first); null
+/// when none does.
+HWND titledBy(const std::vector<TitledWindow>& windows, const WCHAR* title) {
+  for (const TitledWindow& each : windows) {
+    if (title == nullptr) return each.window;
+    Pooled<StrBuffer> have;
+    have->assign(each.text.c_str());
+    if (have->startsWithIgnoreCase(title)) return each.window;
+  }
+  return nullptr;
+}
+
+int32_t sendTo(HWND window, UINT message) {
   DWORD_PTR result = 0;
   return static_cast<int32_t>(SendMessageTimeoutW(
-      search.found, message, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG | SMTO_NOTIMEOUTIFNOTHUNG,
+      window, message, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG | SMTO_NOTIMEOUTIFNOTHUNG,
       kInstanceSendTimeoutMs, &result));
 }
 
@@ -147,12 +170,10 @@ bool findLiveInstanceProcess(uint32_t* processId, DWORD windowWaitMs) {
 
 bool answersHandOver(uint32_t processId, DWORD windowWaitMs) {
   if (!waitForProcessWindow(processId, windowWaitMs)) return false;
-  ProcessWindowSearch search;
-  search.processId = processId;
-  EnumWindows(&processWindowProc, reinterpret_cast<LPARAM>(&search));
-  if (search.found == nullptr) return false;
+  const std::vector<TitledWindow> windows = titledWindowsOf(processId);
+  if (windows.empty()) return false;
   DWORD_PTR result = 0;
-  return SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
+  return SendMessageTimeoutW(windows.front().window, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
                              kInstanceAnswerMs, &result) != 0;
 }
 
@@ -191,18 +212,21 @@ void notifyInstance(uint32_t processId, lang::Localizer* localizer, int32_t titl
   // One bounded wait per hand-over: a copy that shows no window within it never will in time,
   // and a second start must not hang on it.
   if (!waitForProcessWindow(processId)) return;
+  const std::vector<TitledWindow> windows = titledWindowsOf(processId);
+  auto tell = [&](const WCHAR* title) {
+    HWND window = titledBy(windows, title);
+    if (window == nullptr) return;
+    sendTo(window, kComeToFrontMessage);
+    if (sendInstanceEvent) sendTo(window, kInstanceEventMessage);
+  };
   if (localizer == nullptr) {
-    sendToWindowOf(processId, kComeToFrontMessage, nullptr);
-    if (sendInstanceEvent) sendToWindowOf(processId, kInstanceEventMessage, nullptr);
+    tell(nullptr);
     return;
   }
   // The other copy may show any language: its window carries one of the packs' titles.
   for (int32_t i = 0; i < localizer->getPackCount(); ++i) {
     const lang::LangPack* pack = localizer->getPack(i);
-    if (pack == nullptr) continue;
-    const WCHAR* title = pack->getText(titleId);
-    sendToWindowOf(processId, kComeToFrontMessage, title);
-    if (sendInstanceEvent) sendToWindowOf(processId, kInstanceEventMessage, title);
+    if (pack != nullptr) tell(pack->getText(titleId));
   }
 }
 
@@ -241,7 +265,9 @@ StrBuffer* getProcessImagePath(uint32_t processId) {
 
 int32_t sendToProcessWindow(uint32_t processId, UINT message, const WCHAR* title) {
   waitForProcessWindow(processId);
-  return sendToWindowOf(processId, message, title);
+  BOOL listed = FALSE;
+  HWND window = titledBy(titledWindowsOf(processId, &listed), title);
+  return window != nullptr ? sendTo(window, message) : listed;
 }
 
 BOOL CALLBACK processWindowProc(HWND window, LPARAM context) {
@@ -249,17 +275,11 @@ BOOL CALLBACK processWindowProc(HWND window, LPARAM context) {
   DWORD processId = 0;
   if (GetWindowThreadProcessId(window, &processId) == 0 || processId != search->processId)
     return TRUE;
-  const std::u16string text = windowText(window);
   // An untitled window (the hidden owner of the main window) matches no title: the hand-over
   // must reach the window the user sees, whose title may carry the version after the name.
-  if (text.empty()) return TRUE;
-  if (search->title != nullptr) {
-    Pooled<StrBuffer> have;
-    have->assign(text.c_str());
-    if (!have->startsWithIgnoreCase(search->title)) return TRUE;
-  }
-  search->found = window;
-  return FALSE;
+  std::u16string text = windowText(window);
+  if (!text.empty()) search->found.push_back({window, std::move(text)});
+  return TRUE;
 }
 
 }  // namespace s::system::win

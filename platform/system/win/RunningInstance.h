@@ -87,9 +87,10 @@ str::strbuffer::StrBuffer* getProcessImagePath(uint32_t processId);
 /// of SendMessageTimeoutW, or of EnumWindows when no window matched.
 int32_t sendToProcessWindow(uint32_t processId, UINT message, const WCHAR* title);
 
-/// The EnumWindows callback of `sendToProcessWindow`: a window of the wanted process matches
-/// when its text is not empty and begins with the wanted title, ignoring case (any text without
-/// a title). `context` is the search record.
+/// The EnumWindows callback of the window search of one process (`sendToProcessWindow`, the
+/// hand-over): it gathers the windows of the wanted process whose text is not empty, with their
+/// texts, each read once; the search then takes the first whose text begins with the wanted
+/// title, ignoring case (any text without a title). `context` is the search record.
 BOOL CALLBACK processWindowProc(HWND window, LPARAM context);
 
 }  // namespace s::system::win

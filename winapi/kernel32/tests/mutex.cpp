@@ -1,6 +1,7 @@
 // Conformance of mutexes: ownership by one thread at a time, counted; abandonment by a thread
 // that ends owning one; and named mutexes shared by the processes of one display, which real
-// child processes take, release, abandon by ending or killed, and race to create.
+// child processes take, release, abandon by ending or killed, and race to create, and whose files
+// are never taken through a link or over a file someone else made.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "winapi/testsupport/NoFolder.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -371,6 +373,72 @@ TEST(NamedMutex, IsOneForTheProcessesOfOneDisplayAndNewOnceNoneHasItOpen) {
   ASSERT_TRUE(elsewhere.child().wait(20000));
   ASSERT_TRUE(ReleaseMutex(mutex));
   CloseHandle(mutex);
+}
+
+TEST(NamedMutex, ALinkOrAFileSomeoneElseMadeAtItsNameIsNeitherFollowedNorTaken) {
+  Runtime runtime;
+  const fs::path folder = fs::path(std::getenv("XDG_RUNTIME_DIR")) / "lumetra-windows" / "headless";
+  fs::create_directories(folder);
+  fs::permissions(folder.parent_path(), fs::perms::owner_all);
+  fs::permissions(folder, fs::perms::owner_all);
+  const bool asOther = lumetra::testlib::otherUserUnavailable().empty();
+  // What the links lead to: another user's file and folder where the test may act as one.
+  TempDir elsewhere;
+  const fs::path theirFile = elsewhere.file("file");
+  const fs::path theirFolder = elsewhere.file("folder");
+  writeWhole(theirFile, "theirs\n");
+  fs::create_directories(theirFolder);
+  fs::permissions(theirFolder, fs::perms::all);
+  if (asOther) {
+    ASSERT_EQ(chown(theirFile.c_str(), lumetra::testlib::kOtherUser, lumetra::testlib::kOtherUser), 0);
+    ASSERT_EQ(chown(theirFolder.c_str(), lumetra::testlib::kOtherUser, lumetra::testlib::kOtherUser), 0);
+  }
+  // A file of the user's own that a second name in the folder leads to.
+  const fs::path ownFile = elsewhere.file("own");
+  writeWhole(ownFile, "own\n");
+
+  struct Planted {
+    std::u16string name;
+    const char* what;
+  };
+  std::vector<Planted> planted;
+  auto fileOf = [&](const std::u16string& name) { return folder / (narrow(name) + ".mutex"); };
+  planted.push_back({uniqueName("link"), "a link at its file"});
+  fs::create_symlink(theirFile, fileOf(planted.back().name));
+  // A name longer than a file name part goes on in a folder named by its first 200 bytes.
+  planted.push_back({uniqueName("long") + std::u16string(220, u'x'), "a link at the folder of a long name"});
+  fs::create_directory_symlink(theirFolder, folder / narrow(planted.back().name).substr(0, 200));
+  planted.push_back({uniqueName("pipe"), "a pipe at its file"});
+  ASSERT_EQ(mkfifo(fileOf(planted.back().name).c_str(), 0600), 0);
+  planted.push_back({uniqueName("second"), "a second name of another file of the user's"});
+  fs::create_hard_link(ownFile, fileOf(planted.back().name));
+  if (asOther) {
+    planted.push_back({uniqueName("theirs"), "another user's file"});
+    writeWhole(fileOf(planted.back().name), "theirs\n");
+    ASSERT_EQ(chown(fileOf(planted.back().name).c_str(), lumetra::testlib::kOtherUser, lumetra::testlib::kOtherUser),
+              0);
+  }
+
+  for (const Planted& each : planted) {
+    SetLastError(0);
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, each.name.c_str());
+    EXPECT_EQ(mutex, nullptr) << each.what << " is taken for the mutex";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << each.what;
+    if (mutex != nullptr) CloseHandle(mutex);
+  }
+  EXPECT_EQ(contentOf(theirFile), "theirs\n");
+  EXPECT_TRUE(fs::is_empty(theirFolder)) << "a mutex was made through a link";
+  EXPECT_EQ(contentOf(ownFile), "own\n");
+  if (asOther) {
+    EXPECT_EQ(contentOf(fileOf(planted.back().name)), "theirs\n");
+  }
+
+  // A name where nothing was put is still made, and owned.
+  HANDLE fresh = CreateMutexW(nullptr, TRUE, uniqueName("fresh").c_str());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(ReleaseMutex(fresh));
+  CloseHandle(fresh);
 }
 
 TEST(NamedMutex, WithoutAFolderIsStillOneForTheProcessesAndGoesWithAnOwnerThatEnds) {

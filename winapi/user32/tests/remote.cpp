@@ -1,7 +1,9 @@
 // Windows of another process: this test starts a second copy of itself that opens a window,
 // then finds it, reads its title and owner, sends it messages with timeouts, and sees it go
 // when the process ends; and another user who jams names, fills backlogs or replaces the folder
-// with a link hides none of the windows and holds up no look at them.
+// with a link hides none of the windows and holds up no look at them, and is never connected to;
+// no link or file put at a name a process makes in its folder is followed or taken; and a process
+// that takes nothing is asked once and holds up no send.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,15 +19,21 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -370,7 +378,28 @@ TEST(Remote, WaitForInputIdleWaitsNotForAProcessOfAnotherDisplay) {
   CloseHandle(process);
 }
 
-TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
+/// What a send from another thread came to.
+struct Answer {
+  LRESULT sent;
+  DWORD_PTR result;
+  DWORD error;
+};
+
+/// A send to `window` without a time-out, from another thread: whether it ended within 20 s, and
+/// what it came to. One that has not ended by then is let go by `release` (which lets the process
+/// take it) before it is waited for.
+std::pair<bool, Answer> sendWithoutTimeOut(HWND window, const std::function<void()>& release) {
+  auto sent = std::async(std::launch::async, [window] {
+    DWORD_PTR result = 7;
+    const LRESULT answer = SendMessageTimeoutW(window, kComeToFront, 0, 0, SMTO_NORMAL, INFINITE, &result);
+    return Answer{answer, result, GetLastError()};
+  });
+  const bool ended = sent.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  if (!ended) release();
+  return {ended, sent.get()};
+}
+
+TEST(Remote, AStoppedProcessHoldsUpNoSendThatGivesUpOnHungWindowsAndAnswersOnceItGoesOn) {
   lumetra::testlib::TempDir folder;
   RuntimeFolder published(folder.path().string());
   lumetra::testlib::ChildProcess child = startHelper();
@@ -386,7 +415,13 @@ TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
   EXPECT_EQ(SendMessageTimeoutW(remote, kComeToFront, 0, 0, flags, 3000, &result), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  // Now known to be hung: the next send that gives up on hung windows fails at once.
+  // A send that does not give up on hung windows is given up on once the process has not taken
+  // it, however long it would wait for the window.
+  // Going on, the process takes the send, which then ends.
+  const auto [ended, answer] = sendWithoutTimeOut(remote, [&] { child.thaw(); });
+  ASSERT_TRUE(ended) << "a send waits for ever on a process that takes nothing";
+  EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_TIMEOUT));
+  // Still stopped, the next send that gives up on hung windows fails at once.
   start = std::chrono::steady_clock::now();
   EXPECT_EQ(SendMessageTimeoutW(remote, kComeToFront, 0, 0, flags, 3000, &result), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
@@ -396,13 +431,6 @@ TEST(Remote, AStoppedProcessCostsASenderItsTimeOutAndTheHungRuleThenNothing) {
   EXPECT_NE(SendMessageTimeoutW(remote, kComeToFront, 2, 0, SMTO_NORMAL, 2000, &result), 0);
   EXPECT_EQ(result, 44u);
 }
-
-/// What a send from another thread came to.
-struct Answer {
-  LRESULT sent;
-  DWORD_PTR result;
-  DWORD error;
-};
 
 /// Connections to the listening socket at `address` (of `length` bytes) until its backlog is
 /// full, as a process that waits for an answer leaves them; every one stays open.
@@ -454,6 +482,68 @@ TEST(Remote, AProcessThatTakesNoConnectionCostsASendNoMoreThanItsTimeOut) {
   EXPECT_TRUE(lumetra::testlib::waitUntil(
       [&] { return SendMessageTimeoutW(remote, kComeToFront, 1, 0, SMTO_NORMAL, 2000, &result) != 0; }));
   EXPECT_EQ(result, 43u);
+}
+
+/// A socket of this process listening at the abstract `name`, which takes no connection until
+/// `takeAll`; -1 when it cannot be made.
+class Unanswering {
+ public:
+  explicit Unanswering(const std::string& name) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (m_fd >= 0 && (bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_fd, 16) != 0)) {
+      close(m_fd);
+      m_fd = -1;
+    }
+  }
+  ~Unanswering() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  Unanswering(const Unanswering&) = delete;
+  Unanswering& operator=(const Unanswering&) = delete;
+
+  bool listening() const { return m_fd >= 0; }
+  /// Takes every connection made so far and closes it, which ends what waits on it: how many.
+  int takeAll() {
+    int count = 0;
+    for (int client; (client = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++count) close(client);
+    return count;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+TEST(Remote, WithoutAFolderAProcessThatTakesNothingIsAskedOnceAndHoldsUpNoSend) {
+  winapi::testsupport::NoFolder none;
+  // A process of this user that runs, is not stopped, and listens where its windows would be
+  // asked for but never takes a connection (as one whose accepting thread is stuck).
+  lumetra::testlib::ChildProcess idle({"/bin/sleep", "60"});
+  ASSERT_TRUE(idle.started());
+  Unanswering listener("lumetra-" + std::to_string(getuid()) + "/headless/" + std::to_string(idle.pid()) +
+                       ".0123456789abcdef.sock");
+  ASSERT_TRUE(listener.listening());
+
+  // Looks at the windows: the first waits for it (a second at most) and finds none of its windows;
+  // the next ones do not ask it again.
+  for (int look = 0; look < 3; ++look) {
+    Found found;
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
+  }
+  EXPECT_EQ(listener.takeAll(), 1) << "a process that took nothing was asked again";
+
+  // A send that would wait for ever for its window is given up on once the process has not taken
+  // it, which it never does.
+  const HWND window = reinterpret_cast<HWND>((static_cast<uintptr_t>(idle.pid()) << 32) | 1);
+  // Taken and closed, the connection ends the send that waits on it.
+  const auto [ended, answer] = sendWithoutTimeOut(window, [&] { listener.takeAll(); });
+  ASSERT_TRUE(ended) << "a send waits for ever on a process that takes nothing";
+  EXPECT_EQ(answer.sent, 0);
+  EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_TRUE(none.nothingMade());
 }
 
 TEST(Remote, WithoutAFolderNoOtherUserHoldsUpALookAtTheWindowsOrHidesOne) {
@@ -509,6 +599,55 @@ TEST(Remote, WithoutAFolderNoOtherUserHoldsUpALookAtTheWindowsOrHidesOne) {
   EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle() != nullptr; }));
 }
 
+TEST(Remote, WithoutAFolderNoProcessConnectsToAnotherUsersSocket) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  winapi::testsupport::NoFolder none;
+  lumetra::testlib::ChildProcess child = startHelper();
+  expectInputIdle(child);
+  lumetra::testlib::ChildProcess idle({"/bin/sleep", "60"});
+  ASSERT_TRUE(idle.started());
+  // The other user listens where this user's processes listen, at names that give the ids of this
+  // user's running processes (one with a window, one without), and says who connected to them.
+  const std::string prefix = "lumetra-" + std::to_string(getuid()) + "/headless/";
+  const std::vector<std::string> theirs = {prefix + std::to_string(child.pid()) + ".0123456789abcdef.sock",
+                                           prefix + std::to_string(idle.pid()) + ".0123456789abcdef.sock"};
+  lumetra::testlib::ChildProcess counter(
+      lumetra::testlib::squatterAsOtherUser({"--count", theirs[0], "--count", theirs[1]}), {}, true);
+  std::string said;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(counter, "ready", &said)) << said;
+
+  // Every way to the windows of other processes: a look at them, their texts and owners, a send,
+  // and waits for a window of each process.
+  EXPECT_NE(helperWindowThatAnswers(child), nullptr);
+  WCHAR title[64] = {};
+  EXPECT_GT(GetWindowTextW(findByTitle(), title, 64), 0);
+  for (const lumetra::testlib::ChildProcess* process : {&child, &idle}) {
+    HANDLE handle = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(process->pid()));
+    ASSERT_NE(handle, nullptr);
+    WaitForInputIdle(handle, 0);
+    CloseHandle(handle);
+  }
+
+  // Connections from another process of this user, made last, tell when the other user has taken
+  // every connection made before them: only theirs may have reached its sockets (the other user
+  // says once for each process and socket who connected).
+  lumetra::testlib::ChildProcess marker(
+      {lumetra::testlib::besideSelf("lumetra_squatter").string(), "--connect", theirs[0], theirs[1]});
+  ASSERT_TRUE(marker.wait(20000));
+  ASSERT_EQ(marker.exitCode(), 0);
+  const std::string markerLine = "accepted " + std::to_string(marker.pid()) + "\n";
+  lumetra::testlib::waitUntil([&] {
+    said += counter.readOutput();
+    size_t count = 0;
+    for (size_t at = said.find(markerLine); at != std::string::npos; at = said.find(markerLine, at + 1)) ++count;
+    return count == 2;
+  });
+  size_t accepted = 0;
+  for (size_t at = said.find("accepted "); at != std::string::npos; at = said.find("accepted ", at + 1)) ++accepted;
+  EXPECT_EQ(accepted, 2u) << "a process connected to another user's socket:\n" << said;
+}
+
 TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothingThere) {
   const std::string unavailable = lumetra::testlib::otherUserUnavailable();
   if (!unavailable.empty()) GTEST_SKIP() << unavailable;
@@ -555,6 +694,119 @@ TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothin
   EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle(kNewTitle) != nullptr; }))
       << "the helper's window is no longer found";
   EXPECT_TRUE(fs::is_empty(theirs)) << "something was put into the other user's folder";
+}
+
+/// A file that a link put in the folder leads to, with the text it must keep: another user's
+/// where the test may act as one.
+std::filesystem::path plantedTarget(const std::filesystem::path& path) {
+  std::ofstream(path) << "theirs\n";
+  if (lumetra::testlib::otherUserUnavailable().empty()) {
+    EXPECT_EQ(chown(path.c_str(), lumetra::testlib::kOtherUser, lumetra::testlib::kOtherUser), 0);
+  }
+  return path;
+}
+
+std::string contentOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The display's folder inside the runtime folder `runtime`, made as the processes make it, for
+/// a test to put things in before they do.
+std::filesystem::path displayFolderIn(const std::filesystem::path& runtime) {
+  namespace fs = std::filesystem;
+  fs::create_directories(runtime / "lumetra-windows" / "headless");
+  for (const fs::path& folder : {runtime, runtime / "lumetra-windows", runtime / "lumetra-windows" / "headless"}) {
+    fs::permissions(folder, fs::perms::owner_all);
+  }
+  return runtime / "lumetra-windows" / "headless";
+}
+
+bool isLink(const std::filesystem::path& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+TEST(Remote, NothingAProcessKeepsInItsFolderIsOpenedThroughALinkOrOverAnotherUsersFile) {
+  namespace fs = std::filesystem;
+  lumetra::testlib::TempDir runtime;
+  lumetra::testlib::TempDir elsewhere;
+  const fs::path folder = displayFolderIn(runtime.path());
+  RuntimeFolder published(runtime.path().string());
+
+  // Links at every name this process makes in its folder before it makes them: its list, the
+  // name it once wrote its list aside under (its id and its thread's), and its socket.
+  const std::string own = std::to_string(getpid());
+  const fs::path list = folder / (own + ".windows");
+  const fs::path aside = folder / (own + ".windows.tmp" + std::to_string(GetCurrentThreadId()));
+  const fs::path socket = folder / (own + ".sock");
+  const fs::path listTarget = plantedTarget(elsewhere.file("list"));
+  const fs::path asideTarget = plantedTarget(elsewhere.file("aside"));
+  const fs::path socketTarget = plantedTarget(elsewhere.file("socket"));
+  fs::create_symlink(listTarget, list);
+  fs::create_symlink(asideTarget, aside);
+  fs::create_symlink(socketTarget, socket);
+  // And, as a process that lists the windows reads them, a link at the list of another process
+  // that runs, to a list of a window of it, and a pipe at another's, which no one ever writes.
+  lumetra::testlib::ChildProcess linked({"/bin/sleep", "60"});
+  lumetra::testlib::ChildProcess piped({"/bin/sleep", "60"});
+  ASSERT_TRUE(linked.started() && piped.started());
+  const HWND linkedWindow = reinterpret_cast<HWND>((static_cast<uintptr_t>(linked.pid()) << 32) | 1);
+  std::ofstream(elsewhere.file("their list"))
+      << winapi::remote::encodeWindowEntry(WindowEntry{linkedWindow, 1, true, u"Linked", u"Linked"});
+  fs::create_symlink(elsewhere.file("their list"), folder / (std::to_string(linked.pid()) + ".windows"));
+  const fs::path pipe = folder / (std::to_string(piped.pid()) + ".windows");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"RemotePlanted";
+  RegisterClassExW(&wc);
+  HWND window =
+      CreateWindowExW(0, u"RemotePlanted", u"Planted", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  SetWindowTextW(window, u"Planted, retitled");
+
+  for (const fs::path& target : {listTarget, asideTarget, socketTarget}) {
+    EXPECT_EQ(contentOf(target), "theirs\n") << target << " was written through a link";
+  }
+  EXPECT_TRUE(isLink(aside)) << "the link at a name written aside was taken";
+  EXPECT_TRUE(isLink(socket)) << "the link at the socket's name was removed or bound over";
+  // The list took the link's place, and the process still publishes its window.
+  struct stat info {};
+  ASSERT_EQ(lstat(list.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode) && info.st_uid == getuid());
+  EXPECT_EQ(winapi::remote::decodeWindowList(contentOf(list), getpid()).size(), 1u);
+
+  // A look at the windows takes no list through a link and waits on no pipe.
+  auto look = std::async(std::launch::async, [] {
+    Found found;
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+  });
+  const bool ended = look.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  // Opened for writing, the pipe lets a reader that waits on it go.
+  if (!ended) close(open(pipe.c_str(), O_WRONLY | O_NONBLOCK));
+  ASSERT_TRUE(ended) << "the look waits on a pipe at a list's name";
+  const std::vector<HWND> windows = look.get();
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), linkedWindow), 0) << "a list was read through a link";
+  EXPECT_EQ(std::count(windows.begin(), windows.end(), window), 1);
+
+  // Another user's file at the socket's name of a folder chosen anew is neither removed nor bound
+  // over either.
+  if (lumetra::testlib::otherUserUnavailable().empty()) {
+    lumetra::testlib::TempDir next;
+    const fs::path nextFolder = displayFolderIn(next.path());
+    RuntimeFolder moved(next.path().string());
+    const fs::path theirs = plantedTarget(nextFolder / (own + ".sock"));
+    SetWindowTextW(window, u"Planted, moved");
+    ASSERT_EQ(lstat(theirs.c_str(), &info), 0) << "another user's file at the socket's name was removed";
+    EXPECT_TRUE(S_ISREG(info.st_mode) && info.st_uid == lumetra::testlib::kOtherUser);
+    EXPECT_EQ(contentOf(theirs), "theirs\n");
+    EXPECT_EQ(winapi::remote::decodeWindowList(contentOf(nextFolder / (own + ".windows")), getpid()).size(), 1u);
+  }
+  DestroyWindow(window);
 }
 
 }  // namespace
