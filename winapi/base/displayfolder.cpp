@@ -9,6 +9,8 @@
 // owners and modes alone say who may write in them).
 #include "winapi/base/displayfolder.h"
 
+#include "winapi/base/abstractsocket.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
@@ -49,10 +51,11 @@ std::string make(const std::string& folder, bool* made = nullptr) {
 
 // A file made and written in the folder that `at` holds open proves what a look at the folder
 // cannot: that its file system is not read-only or full (the window lists and the named objects'
-// bytes are written there).
+// bytes are written there). It is a new file of a name no one can foresee, so nothing that stands
+// in the folder is opened or truncated through it.
 std::string probe(int at) {
-  const std::string name = ".probe-" + std::to_string(getpid());
-  const int fd = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const std::string name = ".probe-" + abstract::randomPart();
+  const int fd = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::strerror(errno);
   const char byte = 0;
   std::string why;
