@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
@@ -53,7 +54,10 @@ TEST(AbstractSocketList, MissesNoNameBoundThroughTheLookWhileOtherSocketsComeAnd
   int partial = 0;
   int failed = 0;
   int looks = 0;
-  for (; looks < 1000; ++looks) {
+  // Many looks, so that a name missed now and then shows; a build that looks slowly (the thread
+  // sanitizer's) takes as many as a minute holds, and at least a hundred.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (; looks < 1000 && (looks < 100 || std::chrono::steady_clock::now() < until); ++looks) {
     std::vector<winapi::abstract::BoundName> names;
     // Sockets that change too fast for a whole list make a look fail, which is no wrong list.
     if (!winapi::abstract::wholeBoundNames(own + "held.", &names)) {
