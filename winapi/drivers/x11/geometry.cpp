@@ -49,10 +49,11 @@ void X11DriverImpl::setSize(NativeWindow window, const RECT& r) { placeWindow(st
 // The place asked for is the window rectangle's corner: with the default (north-west) gravity a
 // window manager puts its frame's corner there, and without a manager (or for menus) the frame
 // is empty and the X window's corner is the rectangle's. The size is the client area's. A window
-// on the screen whose place is still the manager's is only resized when the program keeps its
-// corner: asked for the corner too, the manager would take a move, and the corner the layer knows
-// may be one the manager has moved the window on from since (KWin frames a new window at the
-// screen's corner and places it next), which the request would undo.
+// whose place is still the manager's is only resized when the program keeps its corner, whether
+// or not the driver has heard yet that the manager shows it: asked for the corner too, the
+// manager would take a move, and the corner the layer knows may be one the manager has moved the
+// window on from since (KWin frames a new window at the screen's corner and places it next),
+// which the request would undo.
 void X11DriverImpl::placeWindow(::Window w, const RECT& r, bool keepsCorner) {
   Hold x(*this);
   if (!x) return;
@@ -67,7 +68,7 @@ void X11DriverImpl::placeWindow(::Window w, const RECT& r, bool keepsCorner) {
     const bool wasEmpty = IsRectEmpty(&info.wanted) != FALSE, isEmpty = IsRectEmpty(&r) != FALSE;
     appears = info.mapped && wasEmpty && !isEmpty;
     vanishes = info.mapped && !wasEmpty && isEmpty;
-    sizeOnly = keepsCorner && info.viewable && !info.placed && !wasEmpty && !isEmpty;
+    sizeOnly = keepsCorner && !info.placed && !wasEmpty && !isEmpty;
     if (!sizeOnly && (r.left != info.wanted.left || r.top != info.wanted.top)) info.placed = true;
     info.wanted = info.known = r;
     info.wantedAt = std::chrono::steady_clock::now();

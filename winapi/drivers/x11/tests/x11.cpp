@@ -388,6 +388,66 @@ TEST_F(X11Bare, AResizeOfAWindowTheManagerPlacesLeavesItWhereTheManagerPutIt) {
   DestroyWindow(placed);
 }
 
+// The same before the driver has heard that the window shows at all: here the test is a window
+// manager that places the window as it takes the request to map it, and maps it only after the
+// program has sized it, carrying out each request as it was made.
+TEST_F(X11Bare, AWindowSizedBeforeTheManagerShowsItStaysWhereTheManagerPlacedIt) {
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  XSelectInput(manager, DefaultRootWindow(manager), SubstructureRedirectMask);
+  XSync(manager, False);
+  Window w = 0;
+  bool sized = false;
+  const auto serve = [&] {
+    while (XPending(manager) > 0) {
+      XEvent e;
+      XNextEvent(manager, &e);
+      if (e.type == MapRequest) w = e.xmaprequest.window;
+      if (e.type == ConfigureRequest) {
+        const XConfigureRequestEvent& request = e.xconfigurerequest;
+        XWindowChanges changes{request.x,     request.y,     request.width, request.height, request.border_width,
+                               request.above, request.detail};
+        XConfigureWindow(manager, request.window, static_cast<unsigned>(request.value_mask), &changes);
+        sized = sized || (request.value_mask & CWWidth) != 0;
+      }
+    }
+    XFlush(manager);
+  };
+  HWND placed = CreateWindowExW(0, u"X11Test", u"Placed by the manager", WS_POPUP | WS_VISIBLE, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(placed, nullptr);
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
+    serve();
+    return w != 0;
+  })) << "no request to map the window";
+  XMoveWindow(manager, w, 300, 200);
+  XSync(manager, False);
+  ASSERT_TRUE(SetWindowPos(placed, nullptr, 0, 0, 240, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
+    serve();
+    return sized;
+  })) << "the program never asked for its size";
+  XMapWindow(manager, w);
+  XSync(manager, False);
+  const auto at = [&] {
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(viewer, w, &attrs);
+    const POINT p = corner(w);
+    return std::array<int, 4>{static_cast<int>(p.x), static_cast<int>(p.y), attrs.width, attrs.height};
+  };
+  RECT r{};
+  EXPECT_TRUE(pumpUntil([&] {
+    serve();
+    GetWindowRect(placed, &r);
+    return at() == std::array<int, 4>{300, 200, 240, 170} && r.left == 300 && r.top == 200 && r.right == 540 &&
+           r.bottom == 370;
+  })) << "the window stands at "
+      << at()[0] << "," << at()[1] << " " << at()[2] << " x " << at()[3] << ", the layer has it at " << r.left << ","
+      << r.top;
+  DestroyWindow(placed);
+  XCloseDisplay(manager);
+}
+
 // The driver's report of a place the manager chose waits in the window thread's queue; when the
 // program asks for a place of its own before it gets to the report, the report is stale: the
 // layer and the screen both end at the program's place (the server's answer to that request is
