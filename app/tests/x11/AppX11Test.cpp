@@ -1206,6 +1206,40 @@ TEST_F(AppX11, StartedAgainAndAgainTheWindowComesBackAtTheSizeItClosedAt) {
   }
 }
 
+TEST_F(AppX11, AFirstStartShowsTheSmallViewAtItsSizeStoresItAndComesBackToIt) {
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  ::Window window = 0;
+  ChildProcess first = startWithWindow(&window);
+  ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+  // 250 x 250 with its frame, whenever the manager tells its frame and however late the program
+  // hears of it on a busy machine (KWin tells it only once it has framed the window).
+  std::string size;
+  EXPECT_TRUE(waitFor([&] { return (size = windowSize(viewer, window)) == "250x250"; }))
+      << "the small view is " << size << " under " << desktopName();
+  const RECT place = settledPlace(window);
+  EXPECT_EQ(windowSize(viewer, window), "250x250") << "under " << desktopName();
+  XWindowAttributes client{};
+  ASSERT_TRUE(XGetWindowAttributes(viewer.display(), window, &client));
+  closeAndWait(first, window);
+  // Stored: the window's size with that frame, and the view's own without it.
+  s::reg::win::RegDir* key = s::reg::win::RegDir::take();
+  key->open(HKEY_CURRENT_USER, u"Software\\Tovi\\Tovi Lumetra\\SaveData\\MainWindow\\View");
+  EXPECT_EQ(key->getInt32(u"Width", -1), 250) << "under " << desktopName();
+  EXPECT_EQ(key->getInt32(u"Height", -1), 250) << "under " << desktopName();
+  EXPECT_EQ(key->getInt32(u"SmallWidth", -1), client.width) << "under " << desktopName();
+  EXPECT_EQ(key->getInt32(u"SmallHeight", -1), client.height) << "under " << desktopName();
+  key->release();
+
+  ChildProcess second = startWithWindow(&window);
+  ASSERT_NE(window, 0u) << "the second start shows no window";
+  const RECT again = settledPlace(window);
+  EXPECT_TRUE(EqualRect(&again, &place))
+      << placeText(again) << " after " << placeText(place) << " under " << desktopName();
+  EXPECT_EQ(windowSize(viewer, window), "250x250") << "under " << desktopName();
+  closeAndWait(second, window);
+}
+
 /// The place of the tallest override-redirect window on the screen that shows something and is
 /// wider than a strip (a menu or a drop list; managers keep some of their own: small ones, a
 /// 1-pixel strip at the screen's edge under xfwm4, an input-only cover of the screen under

@@ -355,6 +355,108 @@ TEST_F(X11Bare, AFrameToldLateDoesNotShiftWhatWasPaintedBeforeTheLayoutFollows) 
   DestroyWindow(framed);
 }
 
+namespace {
+
+std::vector<SIZE> g_sizes;  // the client sizes of WM_SIZE, in order
+
+LRESULT CALLBACK framedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE) g_sizes.push_back(SIZE{LOWORD(lParam), HIWORD(lParam)});
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The class "X11Framed", whose windows note their sizes in g_sizes.
+void registerFramedClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = framedProc;
+  wc.lpszClassName = u"X11Framed";
+  RegisterClassExW(&wc);
+}
+
+}  // namespace
+
+// A manager that tells its frame only once it has framed a window (KWin; on the bare server the
+// test plays it) makes the driver's frame newer than the window's layout, and the report of the
+// rectangle it gave the window waits in the queue. Whatever the program does before it gets to
+// that report (a layout again, as a restore from the taskbar makes, and a new size), the window
+// takes the frame in only together with that rectangle: every client area the program hears of
+// is one the native window has, and the frame comes around the client area it asked for.
+TEST_F(X11, AFrameToldLateComesInOnlyWithTheRectangleTheManagerGaveWithIt) {
+  registerFramedClass();
+  g_sizes.clear();
+  HWND framed = CreateWindowExW(0, u"X11Framed", u"Framed late", WS_OVERLAPPEDWINDOW, 120, 90, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(framed, nullptr);
+  ShowWindow(framed, SW_SHOWNOACTIVATE);
+  // From here on the test does not pump until it says so: the reports the driver makes wait.
+  Window w = 0;
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return (w = findNative("Framed late")) != 0; }));
+  std::vector<std::pair<int, int>> nativeSizes;
+  XSelectInput(viewer, w, StructureNotifyMask);
+  XWindowAttributes attrs{};
+  ASSERT_TRUE(XGetWindowAttributes(viewer, w, &attrs));
+  nativeSizes.emplace_back(attrs.width, attrs.height);
+  if (WindowManager::name().empty()) {
+    const long extents[4] = {2, 2, 30, 2};
+    XChangeProperty(viewer, w, XInternAtom(viewer, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(extents), 4);
+    XSync(viewer, False);
+  }
+  const auto frameOf = [] { return winapi::displayDriver().frameInsets(WS_OVERLAPPEDWINDOW, 0); };
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return frameOf().top > 0; })) << "the driver never read the frame";
+  // Laid out again and sized before the window's thread takes the manager's rectangle.
+  SetWindowPos(framed, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  RECT r{}, client{};
+  GetWindowRect(framed, &r);
+  GetClientRect(framed, &client);
+  const SIZE frameAsked{r.right - r.left - client.right, r.bottom - r.top - client.bottom};
+  ASSERT_TRUE(SetWindowPos(framed, nullptr, 0, 0, 380, 260, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  const SIZE asked{380 - frameAsked.cx, 260 - frameAsked.cy};
+  // Settled once the native window has the client area asked for and the layer the rectangle the
+  // screen shows, for half a second.
+  const RECT frame = frameOf();
+  int same = 0;
+  RECT last{};
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        while (XPending(viewer) > 0) {
+          XEvent e;
+          XNextEvent(viewer, &e);
+          if (e.type == ConfigureNotify) nativeSizes.emplace_back(e.xconfigure.width, e.xconfigure.height);
+        }
+        XGetWindowAttributes(viewer, w, &attrs);
+        const POINT at = corner(w);
+        const RECT screen{at.x - frame.left, at.y - frame.top, at.x + attrs.width + frame.right,
+                          at.y + attrs.height + frame.bottom};
+        GetWindowRect(framed, &r);
+        same = EqualRect(&r, &screen) && EqualRect(&r, &last) && attrs.width == asked.cx && attrs.height == asked.cy
+                   ? same + 1
+                   : 0;
+        last = r;
+        return same >= 100;
+      },
+      10))
+      << "the native window is " << attrs.width << " x " << attrs.height << ", asked " << asked.cx << " x " << asked.cy
+      << "; the layer's window " << r.right - r.left << " x " << r.bottom - r.top << " under " << WindowManager::name();
+  GetClientRect(framed, &client);
+  EXPECT_EQ(client.right, asked.cx);
+  EXPECT_EQ(client.bottom, asked.cy);
+  // The manager's frame around the client area, its corner where the program put the window (the
+  // test, playing the manager on the bare server, leaves the X window where it is instead).
+  const POINT at = corner(w);
+  EXPECT_EQ(WindowManager::name().empty() ? at.x : r.left, 120);
+  EXPECT_EQ(WindowManager::name().empty() ? at.y : r.top, 90);
+  EXPECT_EQ(r.right - r.left, asked.cx + frame.left + frame.right);
+  EXPECT_EQ(r.bottom - r.top, asked.cy + frame.top + frame.bottom);
+  for (const SIZE& size : g_sizes) {
+    EXPECT_NE(std::find(nativeSizes.begin(), nativeSizes.end(), std::pair<int, int>{size.cx, size.cy}),
+              nativeSizes.end())
+        << "the program laid out a client area of " << size.cx << " x " << size.cy
+        << ", which the native window never had";
+  }
+  DestroyWindow(framed);
+}
+
 // A window whose place the manager gives keeps the place the manager gave it when the program
 // only sizes it, also before the layer has heard of that place: asked for the corner the layer
 // knew, the manager would move the window back (KWin frames a new window at the screen's corner
@@ -459,9 +561,10 @@ TEST_F(X11, AReportOvertakenByTheProgramsOwnMoveIsPassedOver) {
   OffsetRect(&reported, 300 - before.left, 200 - before.top);
   XMoveWindow(viewer, native, 300, 200);
   XFlush(viewer);
-  // Without pumping: the driver has taken the manager's place and queued its report.
+  // Without pumping: the driver has taken the manager's place and queued its report (the window
+  // has no frame, so the report taken here changes nothing of its layout).
   EXPECT_TRUE(lumetra::testlib::waitUntil(
-      [&] { return winapi::displayDriver().stillPlaced(static_cast<winapi::NativeWindow>(native), reported); }));
+      [&] { return winapi::displayDriver().takeReportedPlace(static_cast<winapi::NativeWindow>(native), reported); }));
   SetWindowPos(top, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   pumpUntil([] { return false; }, 1);  // the report and every echo of the server come back
   RECT r{};
@@ -1231,13 +1334,6 @@ TEST(X11Capture, TheProbeWritesACaptureOfTheScreen) {
 
 namespace {
 
-std::vector<SIZE> g_sizes;  // the client sizes of WM_SIZE, in order
-
-LRESULT CALLBACK framedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SIZE) g_sizes.push_back(SIZE{LOWORD(lParam), HIWORD(lParam)});
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 // The rectangle a window covers on the screen with its manager's frame.
 RECT framePlace(Display* viewer, Window w) {
   const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(viewer, w);
@@ -1281,11 +1377,7 @@ bool managerTellsItsFrame(Display* viewer) {
 
 TEST(X11Frames, AFramedWindowCoversItsRectangleStaysPutAndTakesANewSizeInOneStep) {
   if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = framedProc;
-  wc.lpszClassName = u"X11Framed";
-  RegisterClassExW(&wc);
+  registerFramedClass();
   Display* viewer = XOpenDisplay(nullptr);
   ASSERT_NE(viewer, nullptr);
   HWND empty = CreateWindowExW(WS_EX_TOOLWINDOW, u"X11Framed", u"Empty test", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0,
