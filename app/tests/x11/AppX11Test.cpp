@@ -1378,14 +1378,25 @@ TEST_F(AppX11, OnAHiDpiScreenTheSmallControlsAreTwiceAsLargeAsTheTextsAre) {
   ChildProcess program = startWithWindow(&window);
   ASSERT_NE(window, 0u) << "no window titled " << kTitle;
   const RECT place = settledPlace(window);
+  // Painted whole: the drop box shows and the picture holds still for a second. A window that
+  // takes in a frame its manager tells only once it has framed the window (KWin, or a manager
+  // that has not answered the driver's question in time on a busy machine) is laid out and
+  // painted again at its new size, which may come a while after its place has settled; a picture
+  // taken before shows parts of both layouts.
   Shot shot;
+  auto stillSince = std::chrono::steady_clock::now();
   ASSERT_TRUE(waitFor(
       [&] {
-        shot = viewer.shoot(window);
-        return findDropBox(shot).found();
+        Shot now = viewer.shoot(window);
+        const auto at = std::chrono::steady_clock::now();
+        if (now.width != shot.width || now.height != shot.height || now.pixels != shot.pixels) {
+          stillSince = at;
+        }
+        shot = std::move(now);
+        return findDropBox(shot).found() && at - stillSince >= std::chrono::seconds(1);
       },
-      20))
-      << "the drop box's frame never showed";
+      30))
+      << "the window's picture never held still with its drop box";
   // The window's own picture: under a compositing manager (mutter) the screen shows the
   // manager's last frame, which need not hold the window yet.
   Viewer::save(shot, ("app_main_window_scale2_" + desktopName() + ".png").c_str());
