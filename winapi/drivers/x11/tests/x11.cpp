@@ -245,31 +245,36 @@ TEST_F(X11, MovesByTheWindowManagerReachTheLayerAndTheLayersOwnMovesStay) {
     return r.left == 300 && r.top == 200;
   })) << r.left
       << "," << r.top;
-  // Quick moves by the program end where the last one put the window.
+  // Quick moves by the program end where the last one put the window, on the screen (once the
+  // manager has carried them out, which a busy one does late) and in the layer.
+  const auto standsAt = [&](const RECT& place) {
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(viewer, native, &attrs);
+    const POINT at = corner(native);
+    GetWindowRect(top, &r);
+    return EqualRect(&r, &place) && at.x == place.left && at.y == place.top &&
+           attrs.width == place.right - place.left && attrs.height == place.bottom - place.top;
+  };
   SetWindowPos(top, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   SetWindowPos(top, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  pumpUntil([] { return false; }, 1);  // lets every echo of the server come back
-  GetWindowRect(top, &r);
-  EXPECT_EQ(r.left, 30);
-  EXPECT_EQ(r.top, 40);
-  const POINT at = corner(native);
-  EXPECT_EQ(at.x, 30);
-  EXPECT_EQ(at.y, 40);
+  const RECT moved{30, 40, 230, 190};
+  EXPECT_TRUE(pumpUntil([&] { return standsAt(moved); }, 10)) << r.left << "," << r.top;
+  // And stay there while every echo of the server comes back: that nothing happens shows only
+  // over a span of time, here the second the driver gives a request before it takes what the
+  // server has as the manager's.
+  pumpUntil([] { return false; }, 1);
+  EXPECT_TRUE(standsAt(moved)) << r.left << "," << r.top;
 
   // A resize followed at once by a move: the resize's echo comes back after the move, reporting
   // the new size at the moved place, and is no news either.
   SetWindowPos(top, nullptr, 0, 0, 260, 170, SWP_NOMOVE | SWP_NOZORDER);
   SetWindowPos(top, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   SetWindowPos(top, nullptr, 0, 0, 240, 160, SWP_NOMOVE | SWP_NOZORDER);
-  pumpUntil([] { return false; }, 1);
-  GetWindowRect(top, &r);
-  EXPECT_EQ(r.left, 50);
-  EXPECT_EQ(r.right - r.left, 240);
-  EXPECT_EQ(r.bottom - r.top, 160);
-  XWindowAttributes attrs;
-  ASSERT_TRUE(XGetWindowAttributes(viewer, native, &attrs));
-  EXPECT_EQ(attrs.width, 240);
-  EXPECT_EQ(attrs.height, 160);
+  const RECT resized{50, 60, 290, 220};
+  EXPECT_TRUE(pumpUntil([&] { return standsAt(resized); }, 10))
+      << r.left << "," << r.top << " " << r.right - r.left << " x " << r.bottom - r.top;
+  pumpUntil([] { return false; }, 1);  // a span again: nothing happens
+  EXPECT_TRUE(standsAt(resized)) << r.left << "," << r.top << " " << r.right - r.left << " x " << r.bottom - r.top;
 }
 
 // The cases on the bare server alone, where another client's request is carried out as it was asked.
