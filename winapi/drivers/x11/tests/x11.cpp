@@ -571,14 +571,20 @@ TEST_F(X11, AReportOvertakenByTheProgramsOwnMoveIsPassedOver) {
   EXPECT_TRUE(lumetra::testlib::waitUntil(
       [&] { return winapi::displayDriver().takeReportedPlace(static_cast<winapi::NativeWindow>(native), reported); }));
   SetWindowPos(top, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  pumpUntil([] { return false; }, 1);  // the report and every echo of the server come back
   RECT r{};
-  GetWindowRect(top, &r);
-  EXPECT_EQ(r.left, 30);
-  EXPECT_EQ(r.top, 40);
-  const POINT at = corner(native);
-  EXPECT_EQ(at.x, 30);
-  EXPECT_EQ(at.y, 40);
+  POINT at{};
+  const auto atProgramsPlace = [&] {
+    GetWindowRect(top, &r);
+    at = corner(native);
+    return r.left == 30 && r.top == 40 && at.x == 30 && at.y == 40;
+  };
+  // Once the manager has carried the move out (a busy one does so late), and then while the report
+  // and every echo of the server come back: that nothing moves the window then shows only over a
+  // span of time.
+  EXPECT_TRUE(pumpUntil(atProgramsPlace, 10));
+  pumpUntil([] { return false; }, 1);
+  EXPECT_TRUE(atProgramsPlace()) << "the layer has " << r.left << "," << r.top << ", the screen " << at.x << ","
+                                 << at.y;
 }
 
 // A window whose place the program left to the manager has the manager's place from then on:
