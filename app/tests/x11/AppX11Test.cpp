@@ -1015,9 +1015,14 @@ TEST_F(AppX11, EachOfThreeViewSwitchesReachesItsViewsSizeAndKeepsTheWindowOnTop)
   }
 
   // Each activation it asked for carries the time of the user's action behind it (its start,
-  // the click), not 0; and it names no window it never shows as its owner.
-  const std::vector<unsigned long> times = activations.times(window);
-  EXPECT_GE(times.size(), 3u) << "one activation for each switch at least";
+  // the click), not 0; and it names no window it never shows as its owner. The watch reads the
+  // requests on a thread of its own, which a busy machine may leave behind the screen.
+  std::vector<unsigned long> times;
+  EXPECT_TRUE(waitFor([&] {
+    times = activations.times(window);
+    return times.size() >= 3;
+  })) << "one activation for each switch at least, but "
+      << times.size();
   for (unsigned long time : times) EXPECT_NE(time, 0ul) << "an activation without a time";
   ::Window owner = 0;
   if (XGetTransientForHint(viewer.display(), window, &owner) && owner != 0) {
