@@ -1211,7 +1211,11 @@ void Window::show(bool show, bool activate) {
     ::RedrawWindow(m_frameHandle, nullptr, nullptr,
                    RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     m_visible = true;
-  } else if (!show && m_visible) {
+  } else if (!show && (m_visible || ::IsWindowVisible(m_frameHandle))) {
+    // A window on the screen hides, also while a show made on another thread (as start-up makes
+    // it) is still on its way and has not counted it shown yet: the user may act on it as soon as
+    // it maps, and a right click then switches the view, which hides the window first. Taken
+    // for a hidden one, it would be sized on the screen and shown again over itself.
     storeSettings(true);
     ::ShowWindow(m_frameHandle, SW_HIDE);
     m_visible = false;

@@ -17,12 +17,13 @@ namespace winapi {
 std::vector<Monitor> DisplayDriver::monitors() { return {Monitor{kDefaultScreen, kDefaultScreen, true}}; }
 
 RECT DisplayDriver::frameInsets(DWORD, DWORD) { return RECT{0, 0, 0, 0}; }
+RECT DisplayDriver::windowFrame(NativeWindow, DWORD style, DWORD exStyle) { return frameInsets(style, exStyle); }
 NativeWindow DisplayDriver::createWindow(HWND, const RECT&, const WindowHints&) { return 0; }
 void DisplayDriver::destroyWindow(NativeWindow) {}
 void DisplayDriver::setTitle(NativeWindow, const std::u16string&) {}
 void DisplayDriver::setBounds(NativeWindow, const RECT&) {}
 void DisplayDriver::setSize(NativeWindow window, const RECT& windowRect) { setBounds(window, windowRect); }
-bool DisplayDriver::stillPlaced(NativeWindow, const RECT&) { return true; }
+bool DisplayDriver::takeReportedPlace(NativeWindow, const RECT&) { return true; }
 void DisplayDriver::setHints(NativeWindow, const WindowHints&) {}
 void DisplayDriver::setVisible(NativeWindow, bool, bool) {}
 void DisplayDriver::setMinimized(NativeWindow, bool) {}

@@ -136,6 +136,13 @@ class DisplayDriver {
   /// The frame the window manager puts around a top-level window with these styles (the
   /// distances from the window rectangle to the native client area).
   virtual RECT frameInsets(DWORD style, DWORD exStyle);
+  /// The frame around a window the driver made, as the layer lays the window out: the one it took
+  /// with the driver's last report of the window's place (`takeReportedPlace`), or for a window
+  /// the driver knows no frame of its own for, the one `frameInsets` gives these styles. A frame
+  /// the window manager tells only once it has framed the window thus reaches the window's
+  /// layout together with the rectangle it gave the window, however late the layer gets to that
+  /// report. By default the same as `frameInsets`.
+  virtual RECT windowFrame(NativeWindow window, DWORD style, DWORD exStyle);
 
   // Top-level windows. windowRect is in screen coordinates and includes the frame.
   virtual NativeWindow createWindow(HWND hwnd, const RECT& windowRect, const WindowHints& hints);
@@ -146,9 +153,11 @@ class DisplayDriver {
   /// layer knows it: a driver whose window manager is still placing the window leaves the place
   /// to it. By default the same as `setBounds`.
   virtual void setSize(NativeWindow window, const RECT& windowRect);
-  /// Whether a place the driver reported for a window (`nativeMoved`) is still its latest idea of
-  /// it: false once the layer has asked for another place since, which makes the report stale.
-  virtual bool stillPlaced(NativeWindow window, const RECT& windowRect);
+  /// The layer is about to take a place the driver reported for a window (`nativeMoved`): false
+  /// when it is stale, as the layer has asked for another place since or the driver has reported
+  /// a newer one; true when it is still the driver's latest idea of the window, which from then on
+  /// is laid out in the frame the report measured it with (`windowFrame`). By default true.
+  virtual bool takeReportedPlace(NativeWindow window, const RECT& windowRect);
   virtual void setHints(NativeWindow window, const WindowHints& hints);
   virtual void setVisible(NativeWindow window, bool visible, bool activate);
   virtual void setMinimized(NativeWindow window, bool minimized);

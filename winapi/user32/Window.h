@@ -306,6 +306,10 @@ BOOL setWindowPosition(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy
 /// only takes it as the state it comes back in. Runs on the window's thread.
 void takeSystemState(HWND hwnd, bool maximized);
 void recalcClient(Window* w, bool sendCalcSize);
+/// The window manager's frame around a top-level window as the window is laid out in it: the
+/// frame the driver last reported the window's place with once it has a native window
+/// (`DisplayDriver::windowFrame`), before that the frame of its styles.
+RECT frameOf(Window* w);
 RECT defaultNonClient(Window* w);
 WindowHints hintsFor(Window* w);
 void updateNativeHints(Window* w);

@@ -28,7 +28,7 @@ int hitTest(HWND hwnd, POINT screen) {
   if (PtInRect(&client, POINT{x, y})) return HTCLIENT;
   if (pointOnVerticalBar(w, POINT{x, y})) return HTVSCROLL;
   if (w->style & WS_MINIMIZE) return HTCAPTION;
-  RECT frame = w->isTopLevel() ? displayDriver().frameInsets(w->style, w->exStyle) : RECT{0, 0, 0, 0};
+  RECT frame = w->isTopLevel() ? frameOf(w) : RECT{0, 0, 0, 0};
   int border = frame.left;
   if ((w->style & WS_THICKFRAME) && border > 0) {
     int corner = GetSystemMetrics(SM_CYCAPTION);
@@ -81,7 +81,7 @@ void paintFrame(HWND hwnd) {
     insets = RECT{w->client.left - w->window.left, w->client.top - w->window.top, w->window.right - w->client.right,
                   w->window.bottom - w->client.bottom};
     topLevel = w->isTopLevel();
-    frame = topLevel ? displayDriver().frameInsets(w->style, w->exStyle) : RECT{0, 0, 0, 0};
+    frame = topLevel ? frameOf(w) : RECT{0, 0, 0, 0};
     active = GetActiveWindow() == hwnd;
     style = w->style;
     exStyle = w->exStyle;

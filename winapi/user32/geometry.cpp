@@ -126,10 +126,15 @@ Region visibleRegion(Window* w, bool clientArea, bool clipChildren) {
   return r;
 }
 
+RECT frameOf(Window* w) {
+  return w->native != 0 ? displayDriver().windowFrame(w->native, w->style, w->exStyle)
+                        : displayDriver().frameInsets(w->style, w->exStyle);
+}
+
 RECT defaultNonClient(Window* w) {
   RECT insets{0, 0, 0, 0};
   if (w->isTopLevel()) {
-    if (!(w->style & WS_MINIMIZE)) insets = displayDriver().frameInsets(w->style, w->exStyle);
+    if (!(w->style & WS_MINIMIZE)) insets = frameOf(w);
     if (w->menu != nullptr) insets.top += GetSystemMetrics(SM_CYMENU);
   } else {
     int border = 0;
@@ -170,7 +175,7 @@ void recalcClient(Window* w, bool send) {
     proposed = w->window;
     w->nonClientByDefault = false;
     if (w->isTopLevel() && !(w->style & WS_MINIMIZE)) {
-      const RECT frame = displayDriver().frameInsets(w->style, w->exStyle);
+      const RECT frame = frameOf(w);
       origin = POINT{frame.left, frame.top};
     }
   }
@@ -240,7 +245,7 @@ RECT stateRect(Window* w, DWORD state) {
     MONITORINFO mi{sizeof(MONITORINFO), {}, {}, 0};
     if (GetMonitorInfoW(m, &mi)) work = mi.rcWork;
     // The sizing border lies outside the work area, so the client area fills it.
-    RECT insets = displayDriver().frameInsets(w->style, w->exStyle);
+    RECT insets = frameOf(w);
     int border = insets.left;
     return RECT{work.left - border, work.top - border, work.right + border, work.bottom + border};
   }

@@ -401,16 +401,29 @@ void nativeMoved(HWND top, const RECT& r) {
   postToOwner(top, [top, r] {
     // A report that waited in the queue while the program asked for another place is stale: the
     // driver takes the answer to that request as no news, so applying the old place would leave
-    // the layer's idea of the window apart from the screen's for good.
+    // the layer's idea of the window apart from the screen's for good. One that is not stale is
+    // taken here, with the frame it was measured in, and the layout below is the first in it.
     NativeWindow native = 0;
+    RECT frame{};
     {
       std::lock_guard<std::recursive_mutex> guard(userLock());
-      if (Window* w = findWindow(top)) native = w->native;
+      if (Window* w = findWindow(top)) {
+        native = w->native;
+        frame = frameOf(w);
+      }
     }
-    if (native != 0 && !displayDriver().stillPlaced(native, r)) {
+    if (native != 0 && !displayDriver().takeReportedPlace(native, r)) {
       TRACE(User32, "%p: a stale report of the system's place (%d,%d)-(%d,%d) is passed over", top, r.left, r.top,
             r.right, r.bottom);
       return;
+    }
+    bool reframed = false;
+    {
+      std::lock_guard<std::recursive_mutex> guard(userLock());
+      Window* w = findWindow(top);
+      if (w == nullptr) return;
+      const RECT taken = frameOf(w);
+      reframed = !EqualRect(&taken, &frame);
     }
     RECT now{};
     GetWindowRect(top, &now);
@@ -426,7 +439,14 @@ void nativeMoved(HWND top, const RECT& r) {
       }
       return;
     }
-    if (EqualRect(&now, &r)) return;
+    if (EqualRect(&now, &r)) {
+      // The same rectangle in another frame: the client area is the one the system has.
+      if (reframed) {
+        SetWindowPos(top, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      }
+      return;
+    }
     RECT proposed = r;
     bool sized = r.right - r.left != now.right - now.left || r.bottom - r.top != now.bottom - now.top;
     if (sized) {

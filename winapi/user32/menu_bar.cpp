@@ -33,7 +33,7 @@ bool barState(HWND hwnd, BarState* out) {
   std::lock_guard<std::recursive_mutex> guard(userLock());
   Window* w = findWindow(hwnd);
   if (w == nullptr || !w->isTopLevel() || w->menu == nullptr || !IsMenu(w->menu)) return false;
-  RECT frame = (w->style & WS_MINIMIZE) ? RECT{0, 0, 0, 0} : displayDriver().frameInsets(w->style, w->exStyle);
+  RECT frame = (w->style & WS_MINIMIZE) ? RECT{0, 0, 0, 0} : frameOf(w);
   int width = w->window.right - w->window.left;
   out->menu = w->menu;
   out->band = RECT{frame.left, frame.top, width - frame.right, frame.top + GetSystemMetrics(SM_CYMENU)};

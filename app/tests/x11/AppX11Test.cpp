@@ -1015,9 +1015,14 @@ TEST_F(AppX11, EachOfThreeViewSwitchesReachesItsViewsSizeAndKeepsTheWindowOnTop)
   }
 
   // Each activation it asked for carries the time of the user's action behind it (its start,
-  // the click), not 0; and it names no window it never shows as its owner.
-  const std::vector<unsigned long> times = activations.times(window);
-  EXPECT_GE(times.size(), 3u) << "one activation for each switch at least";
+  // the click), not 0; and it names no window it never shows as its owner. The watch reads the
+  // requests on a thread of its own, which a busy machine may leave behind the screen.
+  std::vector<unsigned long> times;
+  EXPECT_TRUE(waitFor([&] {
+    times = activations.times(window);
+    return times.size() >= 3;
+  })) << "one activation for each switch at least, but "
+      << times.size();
   for (unsigned long time : times) EXPECT_NE(time, 0ul) << "an activation without a time";
   ::Window owner = 0;
   if (XGetTransientForHint(viewer.display(), window, &owner) && owner != 0) {
@@ -1206,6 +1211,40 @@ TEST_F(AppX11, StartedAgainAndAgainTheWindowComesBackAtTheSizeItClosedAt) {
   }
 }
 
+TEST_F(AppX11, AFirstStartShowsTheSmallViewAtItsSizeStoresItAndComesBackToIt) {
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  ::Window window = 0;
+  ChildProcess first = startWithWindow(&window);
+  ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+  // 250 x 250 with its frame, whenever the manager tells its frame and however late the program
+  // hears of it on a busy machine (KWin tells it only once it has framed the window).
+  std::string size;
+  EXPECT_TRUE(waitFor([&] { return (size = windowSize(viewer, window)) == "250x250"; }))
+      << "the small view is " << size << " under " << desktopName();
+  const RECT place = settledPlace(window);
+  EXPECT_EQ(windowSize(viewer, window), "250x250") << "under " << desktopName();
+  XWindowAttributes client{};
+  ASSERT_TRUE(XGetWindowAttributes(viewer.display(), window, &client));
+  closeAndWait(first, window);
+  // Stored: the window's size with that frame, and the view's own without it.
+  s::reg::win::RegDir* key = s::reg::win::RegDir::take();
+  key->open(HKEY_CURRENT_USER, u"Software\\Tovi\\Tovi Lumetra\\SaveData\\MainWindow\\View");
+  EXPECT_EQ(key->getInt32(u"Width", -1), 250) << "under " << desktopName();
+  EXPECT_EQ(key->getInt32(u"Height", -1), 250) << "under " << desktopName();
+  EXPECT_EQ(key->getInt32(u"SmallWidth", -1), client.width) << "under " << desktopName();
+  EXPECT_EQ(key->getInt32(u"SmallHeight", -1), client.height) << "under " << desktopName();
+  key->release();
+
+  ChildProcess second = startWithWindow(&window);
+  ASSERT_NE(window, 0u) << "the second start shows no window";
+  const RECT again = settledPlace(window);
+  EXPECT_TRUE(EqualRect(&again, &place))
+      << placeText(again) << " after " << placeText(place) << " under " << desktopName();
+  EXPECT_EQ(windowSize(viewer, window), "250x250") << "under " << desktopName();
+  closeAndWait(second, window);
+}
+
 /// The place of the tallest override-redirect window on the screen that shows something and is
 /// wider than a strip (a menu or a drop list; managers keep some of their own: small ones, a
 /// 1-pixel strip at the screen's edge under xfwm4, an input-only cover of the screen under
@@ -1344,14 +1383,25 @@ TEST_F(AppX11, OnAHiDpiScreenTheSmallControlsAreTwiceAsLargeAsTheTextsAre) {
   ChildProcess program = startWithWindow(&window);
   ASSERT_NE(window, 0u) << "no window titled " << kTitle;
   const RECT place = settledPlace(window);
+  // Painted whole: the drop box shows and the picture holds still for a second. A window that
+  // takes in a frame its manager tells only once it has framed the window (KWin, or a manager
+  // that has not answered the driver's question in time on a busy machine) is laid out and
+  // painted again at its new size, which may come a while after its place has settled; a picture
+  // taken before shows parts of both layouts.
   Shot shot;
+  auto stillSince = std::chrono::steady_clock::now();
   ASSERT_TRUE(waitFor(
       [&] {
-        shot = viewer.shoot(window);
-        return findDropBox(shot).found();
+        Shot now = viewer.shoot(window);
+        const auto at = std::chrono::steady_clock::now();
+        if (now.width != shot.width || now.height != shot.height || now.pixels != shot.pixels) {
+          stillSince = at;
+        }
+        shot = std::move(now);
+        return findDropBox(shot).found() && at - stillSince >= std::chrono::seconds(1);
       },
-      20))
-      << "the drop box's frame never showed";
+      30))
+      << "the window's picture never held still with its drop box";
   // The window's own picture: under a compositing manager (mutter) the screen shows the
   // manager's last frame, which need not hold the window yet.
   Viewer::save(shot, ("app_main_window_scale2_" + desktopName() + ".png").c_str());

@@ -63,6 +63,26 @@ TEST(Window, NewWindowIsHiddenSmallAndPlain) {
   EXPECT_FALSE(IsWindowVisible(window->getOwnerHandle()));
 }
 
+TEST(Window, AWindowHidesWhenAskedWhileItsShowFromAnotherThreadIsOnItsWay) {
+  // The user may act on a window as soon as it shows, on its own thread, while the show called
+  // from another thread is still on its way; a view switch then hides the window first. Here the
+  // window's thread asks for the hide as the show brings the window back from the taskbar.
+  WindowHolder window;
+  window->setShowInTaskbar(true);
+  bool asked = false;
+  bool hidden = false;
+  Listener hide([&](int32_t) {
+    if (asked || IsIconic(window->getHandle()) || !IsWindowVisible(window->getHandle())) return;
+    asked = true;
+    window->show(false, false);
+    hidden = !IsWindowVisible(window->getHandle());
+  });
+  window->addResizeListener(&hide);
+  window->show(true, true);
+  ASSERT_TRUE(asked) << "the show never brought the window back from the taskbar";
+  EXPECT_TRUE(hidden) << "the window stayed on the screen";
+}
+
 TEST(Window, MinimumAndFixedSizes) {
   WindowHolder window;
   EXPECT_EQ(window->getMinimumWidth(), 0) << "no children, nothing set";

@@ -35,6 +35,27 @@ void HeadlessDriver::showFramesLate() {
   m_framesUnknown = true;
 }
 
+void HeadlessDriver::holdFrameReports(bool hold) {
+  std::vector<std::pair<HWND, RECT>> held;
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_holdFrameReports = hold;
+    if (!hold) held.swap(m_heldFrameReports);
+  }
+  for (const auto& [hwnd, r] : held) nativeMoved(hwnd, r);
+}
+
+void HeadlessDriver::reportFramed(HWND hwnd, const RECT& r) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_holdFrameReports) {
+      m_heldFrameReports.emplace_back(hwnd, r);
+      return;
+    }
+  }
+  nativeMoved(hwnd, r);
+}
+
 RECT HeadlessDriver::frameInsets(DWORD style, DWORD exStyle) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -52,6 +73,25 @@ RECT HeadlessDriver::frameInsets(DWORD style, DWORD exStyle) {
   }
   int caption = (style & WS_CAPTION) == WS_CAPTION ? ((exStyle & WS_EX_TOOLWINDOW) ? 17 : 23) : 0;
   return RECT{border, border + caption, border, border};
+}
+
+RECT HeadlessDriver::windowFrame(NativeWindow window, DWORD style, DWORD exStyle) {
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(window);
+    if (it != m_windows.end() && it->second.framedLate) return RECT{0, 0, 0, 0};
+  }
+  return frameInsets(style, exStyle);
+}
+
+bool HeadlessDriver::takeReportedPlace(NativeWindow window, const RECT& r) {
+  std::lock_guard<std::mutex> guard(m_lock);
+  auto it = m_windows.find(window);
+  if (it == m_windows.end() || !it->second.framedLate) return true;
+  // A report of a frame told late that the layer's own request has overtaken is stale.
+  if (!EqualRect(&it->second.bounds, &r)) return false;
+  it->second.framedLate = false;
+  return true;
 }
 
 NativeWindow HeadlessDriver::createWindow(HWND hwnd, const RECT& windowRect, const WindowHints& hints) {
@@ -75,7 +115,24 @@ void HeadlessDriver::destroyWindow(NativeWindow window) {
   if (it != m_windows.end()) it->second.field = value;
 
 void HeadlessDriver::setTitle(NativeWindow window, const std::u16string& title) { HEADLESS_SET(title, title) }
-void HeadlessDriver::setBounds(NativeWindow window, const RECT& r) { HEADLESS_SET(bounds, r) }
+void HeadlessDriver::setBounds(NativeWindow window, const RECT& r) {
+  HWND framed = nullptr;
+  RECT grown{};
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto it = m_windows.find(window);
+    if (it == m_windows.end()) return;
+    NativeState& s = it->second;
+    s.bounds = r;
+    if (!s.framedLate) return;
+    // Asked for without the frame the layer has not taken yet: the manager frames that client
+    // area.
+    const RECT& f = s.lateFrame;
+    grown = s.bounds = RECT{r.left, r.top, r.right + f.left + f.right, r.bottom + f.top + f.bottom};
+    framed = s.hwnd;
+  }
+  reportFramed(framed, grown);
+}
 void HeadlessDriver::setHints(NativeWindow window, const WindowHints& hints) { HEADLESS_SET(hints, hints) }
 void HeadlessDriver::setVisible(NativeWindow window, bool visible, bool) {
   HWND framed = nullptr;
@@ -97,9 +154,12 @@ void HeadlessDriver::setVisible(NativeWindow window, bool visible, bool) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_windows.find(window);
-    if (it != m_windows.end()) it->second.bounds = grown;
+    if (it == m_windows.end()) return;
+    it->second.bounds = grown;
+    it->second.framedLate = true;
+    it->second.lateFrame = frame;
   }
-  nativeMoved(framed, grown);
+  reportFramed(framed, grown);
 }
 void HeadlessDriver::setMinimized(NativeWindow window, bool minimized) { HEADLESS_SET(minimized, minimized) }
 void HeadlessDriver::setMaximized(NativeWindow window, bool maximized) { HEADLESS_SET(maximized, maximized) }

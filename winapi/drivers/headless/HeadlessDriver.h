@@ -41,6 +41,10 @@ class HeadlessDriver : public DisplayDriver {
     bool shaped = false;
     int iconWidth = 0;
     int presents = 0;
+    // Framed late (showFramesLate), and the layer has not taken the report of the rectangle yet:
+    // it still lays the window out without a frame.
+    bool framedLate = false;
+    RECT lateFrame{};
   };
 
   // Screen.
@@ -49,9 +53,14 @@ class HeadlessDriver : public DisplayDriver {
   /// the window (one that does not answer _NET_REQUEST_FRAME_EXTENTS): from this call until a
   /// decorated top-level window next shows, frames are empty; as that window shows, its frame
   /// grows around its client area, which keeps its size, and the new window rectangle is
-  /// reported as the system's. Each call starts such a span again, as each start of a program
-  /// meets the manager anew.
+  /// reported as the system's. The window is laid out in that frame once the layer takes the
+  /// report; a rectangle the layer asks for before then is its client area in the frame as well,
+  /// reported again. Each call starts such a span again, as each start of a program meets the
+  /// manager anew.
   void showFramesLate();
+  /// Holds back those reports from now on, as a loaded machine or a busy window manager does, so a
+  /// test can let the program go on first; `false` hands them to the layer in the order made.
+  void holdFrameReports(bool hold);
   // Input at screen coordinates, to the top-level window under the point (or the capture).
   void moveMouse(int x, int y);
   void pressButton(UINT downMessage);  // WM_LBUTTONDOWN, WM_RBUTTONDOWN or WM_MBUTTONDOWN
@@ -159,10 +168,12 @@ class HeadlessDriver : public DisplayDriver {
   const char* name() const override { return "headless"; }
   std::vector<Monitor> monitors() override;
   RECT frameInsets(DWORD style, DWORD exStyle) override;
+  RECT windowFrame(NativeWindow window, DWORD style, DWORD exStyle) override;
   NativeWindow createWindow(HWND hwnd, const RECT& windowRect, const WindowHints& hints) override;
   void destroyWindow(NativeWindow window) override;
   void setTitle(NativeWindow window, const std::u16string& title) override;
   void setBounds(NativeWindow window, const RECT& windowRect) override;
+  bool takeReportedPlace(NativeWindow window, const RECT& windowRect) override;
   void setHints(NativeWindow window, const WindowHints& hints) override;
   void setVisible(NativeWindow window, bool visible, bool activate) override;
   void setMinimized(NativeWindow window, bool minimized) override;
@@ -190,6 +201,9 @@ class HeadlessDriver : public DisplayDriver {
  private:
   HWND targetAt(POINT screen);
   void button(UINT message, int vk, bool down);
+  /// Tells the layer of a frame told late, or holds the report (holdFrameReports). Called without
+  /// m_lock: the layer takes its own lock first.
+  void reportFramed(HWND hwnd, const RECT& windowRect);
 
   std::mutex m_lock;
   // The work area leaves a 40-pixel strip at the bottom, where Windows 7 keeps its taskbar at
@@ -200,6 +214,8 @@ class HeadlessDriver : public DisplayDriver {
   std::map<NativeWindow, NativeState> m_windows;
   NativeWindow m_next = 1;
   bool m_framesUnknown = false;  // see showFramesLate
+  bool m_holdFrameReports = false;
+  std::vector<std::pair<HWND, RECT>> m_heldFrameReports;
   POINT m_cursor{0, 0};
   PointerShape m_shape = PointerShape::Arrow;
   std::deque<ModalAnswer> m_answers;

@@ -57,6 +57,12 @@ struct XdndDrag {
 struct NativeInfo {
   HWND hwnd = nullptr;
   RECT insets{0, 0, 0, 0};  // the manager's frame around this window
+  // The frame the layer lays the window out in: the manager's as the layer took it with the last
+  // report of the window's place. A frame the manager tells late reaches the layer only with the
+  // report of the rectangle it gave the window, so the layer never lays the window out in a frame
+  // whose rectangle it does not know; until it takes that report its requests are in this frame.
+  RECT told{0, 0, 0, 0};
+  RECT reported{0, 0, 0, 0};  // the frame the last report to the layer measured the window in
   // Where the window's corner lies on the surface of the program's window, as last shown: an
   // exposed part is that part of the surface. It trails `insets` while the program lays the
   // window out for a frame the manager has only just told.
@@ -67,10 +73,10 @@ struct NativeInfo {
   // A window manager's frame holds the window.
   bool reparented = false;
   WindowHints hints;
-  // Geometry, as window rectangles (the manager's frame included): the last one the layer asked
-  // for and when, and the one the layer holds. The server's own is read once its configure
-  // events come (`unsettled`): a window manager answers requests late and sends events of
-  // earlier requests after later ones, so events alone never tell where the window is now.
+  // Geometry, as window rectangles: the last one the layer asked for, in the manager's frame, and
+  // when, and the one the layer holds (in the frame it was told). The server's own is read once
+  // its configure events come (`unsettled`): a window manager answers requests late and sends
+  // events of earlier requests after later ones, so events alone never tell where the window is.
   RECT wanted{0, 0, 0, 0};
   std::chrono::steady_clock::time_point wantedAt;
   RECT known{0, 0, 0, 0};
@@ -145,9 +151,10 @@ class X11DriverImpl : public DisplayDriver {
 
   // Places and sizes (geometry.cpp).
   RECT frameInsets(DWORD style, DWORD) override;
+  RECT windowFrame(NativeWindow window, DWORD style, DWORD exStyle) override;
   void setBounds(NativeWindow window, const RECT& r) override;
   void setSize(NativeWindow window, const RECT& r) override;
-  bool stillPlaced(NativeWindow window, const RECT& r) override;
+  bool takeReportedPlace(NativeWindow window, const RECT& r) override;
   bool beginMoveResize(NativeWindow window, int hitCode, POINT screen) override;
 
   // Pointer, keyboard and focus (input.cpp).
@@ -203,7 +210,7 @@ class X11DriverImpl : public DisplayDriver {
   bool windowManagerSupports(Atom feature);
   void askFrameExtents();
   static RECT inner(const RECT& r, const RECT& insets);
-  RECT insetsOf(::Window w);
+  RECT toldFrameOf(::Window w);
   void placeHint(::Window w, const RECT& r, const RECT& c);
   void unsettle(::Window w, const bool* viewable);
   void settleGeometry();

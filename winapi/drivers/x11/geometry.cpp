@@ -25,6 +25,9 @@ namespace {
 // The direction of a _NET_WM_MOVERESIZE message that calls off the move or resize under way.
 constexpr long kMoveResizeCancel = 11;
 
+// Whether the manager frames a window of this style.
+bool framedStyle(DWORD style) { return (style & WS_CAPTION) != 0 || (style & WS_THICKFRAME) != 0; }
+
 // How long a window manager is given to carry out a request for a window's place and size. Until
 // then the window's geometry only settles at what was asked; after it, whatever the server has is
 // the manager's choice. Managers answer within milliseconds; the margin is for a loaded machine.
@@ -33,11 +36,20 @@ constexpr auto kRequestTime = std::chrono::seconds(1);
 }  // namespace
 
 RECT X11DriverImpl::frameInsets(DWORD style, DWORD) {
-  bool decorated = (style & WS_CAPTION) != 0 || (style & WS_THICKFRAME) != 0;
-  if (!decorated) return RECT{0, 0, 0, 0};
+  if (!framedStyle(style)) return RECT{0, 0, 0, 0};
   std::call_once(m_extentsAsked, [this] { askFrameExtents(); });
   std::lock_guard<std::mutex> guard(m_lock);
   return m_learntExtents;
+}
+
+// A window that the manager does not frame yet (one whose style turns framed) gets the frame other
+// windows have, as applyHints gives it.
+RECT X11DriverImpl::windowFrame(NativeWindow window, DWORD style, DWORD exStyle) {
+  const RECT styled = frameInsets(style, exStyle);
+  std::lock_guard<std::mutex> guard(m_lock);
+  auto it = m_windows.find(static_cast<::Window>(window));
+  if (!framedStyle(style) || it == m_windows.end() || !it->second.decorated) return styled;
+  return it->second.told;
 }
 
 void X11DriverImpl::setBounds(NativeWindow window, const RECT& r) {
@@ -48,28 +60,42 @@ void X11DriverImpl::setSize(NativeWindow window, const RECT& r) { placeWindow(st
 
 // The place asked for is the window rectangle's corner: with the default (north-west) gravity a
 // window manager puts its frame's corner there, and without a manager (or for menus) the frame
-// is empty and the X window's corner is the rectangle's. The size is the client area's. A window
-// on the screen whose place is still the manager's is only resized when the program keeps its
-// corner: asked for the corner too, the manager would take a move, and the corner the layer knows
-// may be one the manager has moved the window on from since (KWin frames a new window at the
-// screen's corner and places it next), which the request would undo.
+// is empty and the X window's corner is the rectangle's. The size is the client area's, as the
+// layer laid it out in the frame it was told; should the manager's frame be another by now, the
+// window is that client area in it, and that rectangle is reported to the layer. A window whose
+// place is still the manager's is only resized when the program keeps its corner, whether or not
+// the driver has heard yet that the manager shows it: asked for the corner too, the manager would
+// take a move, and the corner the layer knows may be one the manager has moved the window on from
+// since (KWin frames a new window at the screen's corner and places it next), which the request
+// would undo.
 void X11DriverImpl::placeWindow(::Window w, const RECT& r, bool keepsCorner) {
   Hold x(*this);
   if (!x) return;
-  RECT insets{};
+  RECT c{};
   bool appears = false, vanishes = false, releasing = false, sizeOnly = false;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     auto it = m_windows.find(w);
     if (it == m_windows.end()) return;
     NativeInfo& info = it->second;
-    insets = info.insets;
+    c = inner(r, info.told);
+    const RECT& f = info.insets;
+    const RECT framed = EqualRect(&info.told, &f) ? r
+                                                  : RECT{r.left, r.top, r.left + (c.right - c.left) + f.left + f.right,
+                                                         r.top + (c.bottom - c.top) + f.top + f.bottom};
     const bool wasEmpty = IsRectEmpty(&info.wanted) != FALSE, isEmpty = IsRectEmpty(&r) != FALSE;
     appears = info.mapped && wasEmpty && !isEmpty;
     vanishes = info.mapped && !wasEmpty && isEmpty;
-    sizeOnly = keepsCorner && info.viewable && !info.placed && !wasEmpty && !isEmpty;
+    sizeOnly = keepsCorner && !info.placed && !wasEmpty && !isEmpty;
     if (!sizeOnly && (r.left != info.wanted.left || r.top != info.wanted.top)) info.placed = true;
-    info.wanted = info.known = r;
+    info.wanted = framed;
+    info.known = r;
+    // A stale report of this very rectangle is this request's: the layer takes it in the frame
+    // the request was made in.
+    info.reported = info.told;
+    // The rectangle the manager gives in its own frame reaches the layer, even where the server
+    // has nothing new to say of the window.
+    if (!EqualRect(&framed, &r)) info.unsettled = true;
     info.wantedAt = std::chrono::steady_clock::now();
     // A window the manager has not let go yet takes its new rectangle (and its map, when it
     // appears) once it has: asked for now, the manager would take it as a request of a window
@@ -77,7 +103,6 @@ void X11DriverImpl::placeWindow(::Window w, const RECT& r, bool keepsCorner) {
     releasing = info.releasing;
     if (releasing) info.boundsWhenLetGo = true;
   }
-  RECT c = inner(r, insets);
   TRACE(X11, "window 0x%lx to (%d,%d) %dx%d%s%s", w, r.left, r.top, c.right - c.left, c.bottom - c.top,
         sizeOnly ? ", its place the manager's" : "", releasing ? " once let go" : "");
   if (releasing) return;
@@ -103,10 +128,12 @@ void X11DriverImpl::placeWindow(::Window w, const RECT& r, bool keepsCorner) {
   XFlush(m_display);
 }
 
-bool X11DriverImpl::stillPlaced(NativeWindow window, const RECT& r) {
+bool X11DriverImpl::takeReportedPlace(NativeWindow window, const RECT& r) {
   std::lock_guard<std::mutex> guard(m_lock);
   auto it = m_windows.find(static_cast<::Window>(window));
-  return it != m_windows.end() && EqualRect(&it->second.known, &r);
+  if (it == m_windows.end() || !EqualRect(&it->second.known, &r)) return false;
+  it->second.told = it->second.reported;
+  return true;
 }
 
 bool X11DriverImpl::beginMoveResize(NativeWindow window, int hitCode, POINT screen) {
@@ -256,10 +283,10 @@ RECT X11DriverImpl::inner(const RECT& r, const RECT& insets) {
   return RECT{r.left + insets.left, r.top + insets.top, r.right - insets.right, r.bottom - insets.bottom};
 }
 
-RECT X11DriverImpl::insetsOf(::Window w) {
+RECT X11DriverImpl::toldFrameOf(::Window w) {
   std::lock_guard<std::mutex> guard(m_lock);
   auto it = m_windows.find(w);
-  return it == m_windows.end() ? RECT{0, 0, 0, 0} : it->second.insets;
+  return it == m_windows.end() ? RECT{0, 0, 0, 0} : it->second.told;
 }
 
 // Asks the window manager to keep the place the program chose for the frame (`r`) and the
@@ -354,6 +381,7 @@ void X11DriverImpl::settle(::Window w) {
     info.unsettled = false;
     if (EqualRect(&actual, &info.known)) return;
     info.known = actual;
+    info.reported = f;
     hwnd = info.hwnd;
   }
   TRACE(X11, "window 0x%lx is at (%d,%d)-(%d,%d)", w, actual.left, actual.top, actual.right, actual.bottom);

@@ -75,6 +75,7 @@ NativeWindow X11DriverImpl::createWindow(HWND hwnd, const RECT& r, const WindowH
     std::lock_guard<std::mutex> guard(m_lock);
     info.insets = hints.decorated ? m_learntExtents : RECT{0, 0, 0, 0};
   }
+  info.told = info.reported = info.insets;
   info.surfaceCorner = POINT{info.insets.left, info.insets.top};
   RECT c = inner(r, info.insets);
   XSetWindowAttributes attrs{};
@@ -393,7 +394,7 @@ void X11DriverImpl::setShape(NativeWindow window, const Region* shape) {
   if (shape == nullptr) {
     XShapeCombineMask(m_display, w, ShapeBounding, 0, 0, None, ShapeSet);
   } else {
-    RECT insets = insetsOf(w);
+    RECT insets = toldFrameOf(w);
     std::vector<XRectangle> rects;
     for (const RECT& r : shape->rects()) {
       rects.push_back(XRectangle{static_cast<short>(r.left - insets.left), static_cast<short>(r.top - insets.top),
@@ -500,7 +501,7 @@ void X11DriverImpl::applyHints(::Window w, const WindowHints& hints, bool update
       // frame back has the frame other windows have until the manager tells its own. The
       // window keeps its place and size: its client area gives or takes the frame's room, or
       // the frame a window had when made would stay cut out of it.
-      info.insets = hints.decorated ? m_learntExtents : RECT{0, 0, 0, 0};
+      info.insets = info.told = info.reported = hints.decorated ? m_learntExtents : RECT{0, 0, 0, 0};
       info.unsettled = true;
       wanted = info.wanted;
       insets = info.insets;

@@ -249,6 +249,47 @@ TEST_F(BoundConverter, AFrameToldOnlyOnceTheWindowShowsComesInsideTheDefaultView
   EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"SmallHeight", -1), designedClient.cy);
 }
 
+TEST_F(BoundConverter, AFrameToldLateComesInsideTheDefaultViewHoweverLateItsReportComes) {
+  // A first start, where the manager's report of the frame it put around the window reaches the
+  // window only after it has shown, laid itself out again and placed itself, as on a busy
+  // machine: the view is still the designed one, and what the window stores holds no frame it
+  // was not sized for.
+  open();
+  const SIZE designed = windowSizeOf(m_frame);
+  const SIZE designedClient = clientSizeOf(m_frame);
+  close();
+  for (const char16_t* key : {u"X", u"Y", u"Width", u"Height", u"SmallWidth", u"SmallHeight"}) {
+    store()->removeKey(u"MainWindow\\View", key);
+  }
+  winapi::HeadlessDriver* driver = winapi::HeadlessDriver::current();
+  driver->showFramesLate();
+  driver->holdFrameReports(true);
+  open();
+  driver->holdFrameReports(false);
+  EXPECT_TRUE(waitFor([this, designed] {
+    lumetra::apptest::settle(m_frame);
+    const SIZE now = windowSizeOf(m_frame);
+    return now.cx == designed.cx && now.cy == designed.cy && clientSizeOf(m_frame).cx < now.cx;
+  })) << windowSizeOf(m_frame).cx
+      << " x " << windowSizeOf(m_frame).cy << ", designed " << designed.cx << " x " << designed.cy;
+  RECT place{};
+  ::GetWindowRect(m_frame, &place);
+  close();
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"SmallWidth", -1), designedClient.cx);
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"SmallHeight", -1), designedClient.cy);
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"Width", -1), designed.cx);
+  EXPECT_EQ(store()->getInt32(u"MainWindow\\View", u"Height", -1), designed.cy);
+
+  // The next start shows that view where the window closed.
+  open();
+  RECT again{};
+  ::GetWindowRect(m_frame, &again);
+  EXPECT_TRUE(EqualRect(&again, &place))
+      << again.left << "," << again.top << " " << again.right - again.left << " x "
+      << again.bottom - again.top << " after " << place.left << "," << place.top << " "
+      << place.right - place.left << " x " << place.bottom - place.top;
+}
+
 TEST_F(BoundConverter, TheStoredEffectIsFoundByItsTextInAnyLanguage) {
   s::lang::Localizer* texts = m_base->getLocalizer();
   const std::u16string english = texts->getText(effect::effectRow(effect::kPitchUp).textId);

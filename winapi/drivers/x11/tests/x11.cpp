@@ -245,31 +245,36 @@ TEST_F(X11, MovesByTheWindowManagerReachTheLayerAndTheLayersOwnMovesStay) {
     return r.left == 300 && r.top == 200;
   })) << r.left
       << "," << r.top;
-  // Quick moves by the program end where the last one put the window.
+  // Quick moves by the program end where the last one put the window, on the screen (once the
+  // manager has carried them out, which a busy one does late) and in the layer.
+  const auto standsAt = [&](const RECT& place) {
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(viewer, native, &attrs);
+    const POINT at = corner(native);
+    GetWindowRect(top, &r);
+    return EqualRect(&r, &place) && at.x == place.left && at.y == place.top &&
+           attrs.width == place.right - place.left && attrs.height == place.bottom - place.top;
+  };
   SetWindowPos(top, nullptr, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   SetWindowPos(top, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  pumpUntil([] { return false; }, 1);  // lets every echo of the server come back
-  GetWindowRect(top, &r);
-  EXPECT_EQ(r.left, 30);
-  EXPECT_EQ(r.top, 40);
-  const POINT at = corner(native);
-  EXPECT_EQ(at.x, 30);
-  EXPECT_EQ(at.y, 40);
+  const RECT moved{30, 40, 230, 190};
+  EXPECT_TRUE(pumpUntil([&] { return standsAt(moved); }, 10)) << r.left << "," << r.top;
+  // And stay there while every echo of the server comes back: that nothing happens shows only
+  // over a span of time, here the second the driver gives a request before it takes what the
+  // server has as the manager's.
+  pumpUntil([] { return false; }, 1);
+  EXPECT_TRUE(standsAt(moved)) << r.left << "," << r.top;
 
   // A resize followed at once by a move: the resize's echo comes back after the move, reporting
   // the new size at the moved place, and is no news either.
   SetWindowPos(top, nullptr, 0, 0, 260, 170, SWP_NOMOVE | SWP_NOZORDER);
   SetWindowPos(top, nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   SetWindowPos(top, nullptr, 0, 0, 240, 160, SWP_NOMOVE | SWP_NOZORDER);
-  pumpUntil([] { return false; }, 1);
-  GetWindowRect(top, &r);
-  EXPECT_EQ(r.left, 50);
-  EXPECT_EQ(r.right - r.left, 240);
-  EXPECT_EQ(r.bottom - r.top, 160);
-  XWindowAttributes attrs;
-  ASSERT_TRUE(XGetWindowAttributes(viewer, native, &attrs));
-  EXPECT_EQ(attrs.width, 240);
-  EXPECT_EQ(attrs.height, 160);
+  const RECT resized{50, 60, 290, 220};
+  EXPECT_TRUE(pumpUntil([&] { return standsAt(resized); }, 10))
+      << r.left << "," << r.top << " " << r.right - r.left << " x " << r.bottom - r.top;
+  pumpUntil([] { return false; }, 1);  // a span again: nothing happens
+  EXPECT_TRUE(standsAt(resized)) << r.left << "," << r.top << " " << r.right - r.left << " x " << r.bottom - r.top;
 }
 
 // The cases on the bare server alone, where another client's request is carried out as it was asked.
@@ -355,6 +360,108 @@ TEST_F(X11Bare, AFrameToldLateDoesNotShiftWhatWasPaintedBeforeTheLayoutFollows) 
   DestroyWindow(framed);
 }
 
+namespace {
+
+std::vector<SIZE> g_sizes;  // the client sizes of WM_SIZE, in order
+
+LRESULT CALLBACK framedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE) g_sizes.push_back(SIZE{LOWORD(lParam), HIWORD(lParam)});
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The class "X11Framed", whose windows note their sizes in g_sizes.
+void registerFramedClass() {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = framedProc;
+  wc.lpszClassName = u"X11Framed";
+  RegisterClassExW(&wc);
+}
+
+}  // namespace
+
+// A manager that tells its frame only once it has framed a window (KWin; on the bare server the
+// test plays it) makes the driver's frame newer than the window's layout, and the report of the
+// rectangle it gave the window waits in the queue. Whatever the program does before it gets to
+// that report (a layout again, as a restore from the taskbar makes, and a new size), the window
+// takes the frame in only together with that rectangle: every client area the program hears of
+// is one the native window has, and the frame comes around the client area it asked for.
+TEST_F(X11, AFrameToldLateComesInOnlyWithTheRectangleTheManagerGaveWithIt) {
+  registerFramedClass();
+  g_sizes.clear();
+  HWND framed = CreateWindowExW(0, u"X11Framed", u"Framed late", WS_OVERLAPPEDWINDOW, 120, 90, 300, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(framed, nullptr);
+  ShowWindow(framed, SW_SHOWNOACTIVATE);
+  // From here on the test does not pump until it says so: the reports the driver makes wait.
+  Window w = 0;
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return (w = findNative("Framed late")) != 0; }));
+  std::vector<std::pair<int, int>> nativeSizes;
+  XSelectInput(viewer, w, StructureNotifyMask);
+  XWindowAttributes attrs{};
+  ASSERT_TRUE(XGetWindowAttributes(viewer, w, &attrs));
+  nativeSizes.emplace_back(attrs.width, attrs.height);
+  if (WindowManager::name().empty()) {
+    const long extents[4] = {2, 2, 30, 2};
+    XChangeProperty(viewer, w, XInternAtom(viewer, "_NET_FRAME_EXTENTS", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(extents), 4);
+    XSync(viewer, False);
+  }
+  const auto frameOf = [] { return winapi::displayDriver().frameInsets(WS_OVERLAPPEDWINDOW, 0); };
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return frameOf().top > 0; })) << "the driver never read the frame";
+  // Laid out again and sized before the window's thread takes the manager's rectangle.
+  SetWindowPos(framed, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  RECT r{}, client{};
+  GetWindowRect(framed, &r);
+  GetClientRect(framed, &client);
+  const SIZE frameAsked{r.right - r.left - client.right, r.bottom - r.top - client.bottom};
+  ASSERT_TRUE(SetWindowPos(framed, nullptr, 0, 0, 380, 260, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  const SIZE asked{380 - frameAsked.cx, 260 - frameAsked.cy};
+  // Settled once the native window has the client area asked for and the layer the rectangle the
+  // screen shows, for half a second.
+  const RECT frame = frameOf();
+  int same = 0;
+  RECT last{};
+  EXPECT_TRUE(pumpUntil(
+      [&] {
+        while (XPending(viewer) > 0) {
+          XEvent e;
+          XNextEvent(viewer, &e);
+          if (e.type == ConfigureNotify) nativeSizes.emplace_back(e.xconfigure.width, e.xconfigure.height);
+        }
+        XGetWindowAttributes(viewer, w, &attrs);
+        const POINT at = corner(w);
+        const RECT screen{at.x - frame.left, at.y - frame.top, at.x + attrs.width + frame.right,
+                          at.y + attrs.height + frame.bottom};
+        GetWindowRect(framed, &r);
+        same = EqualRect(&r, &screen) && EqualRect(&r, &last) && attrs.width == asked.cx && attrs.height == asked.cy
+                   ? same + 1
+                   : 0;
+        last = r;
+        return same >= 100;
+      },
+      10))
+      << "the native window is " << attrs.width << " x " << attrs.height << ", asked " << asked.cx << " x " << asked.cy
+      << "; the layer's window " << r.right - r.left << " x " << r.bottom - r.top << " under " << WindowManager::name();
+  GetClientRect(framed, &client);
+  EXPECT_EQ(client.right, asked.cx);
+  EXPECT_EQ(client.bottom, asked.cy);
+  // The manager's frame around the client area, its corner where the program put the window (the
+  // test, playing the manager on the bare server, leaves the X window where it is instead).
+  const POINT at = corner(w);
+  EXPECT_EQ(WindowManager::name().empty() ? at.x : r.left, 120);
+  EXPECT_EQ(WindowManager::name().empty() ? at.y : r.top, 90);
+  EXPECT_EQ(r.right - r.left, asked.cx + frame.left + frame.right);
+  EXPECT_EQ(r.bottom - r.top, asked.cy + frame.top + frame.bottom);
+  for (const SIZE& size : g_sizes) {
+    EXPECT_NE(std::find(nativeSizes.begin(), nativeSizes.end(), std::pair<int, int>{size.cx, size.cy}),
+              nativeSizes.end())
+        << "the program laid out a client area of " << size.cx << " x " << size.cy
+        << ", which the native window never had";
+  }
+  DestroyWindow(framed);
+}
+
 // A window whose place the manager gives keeps the place the manager gave it when the program
 // only sizes it, also before the layer has heard of that place: asked for the corner the layer
 // knew, the manager would move the window back (KWin frames a new window at the screen's corner
@@ -388,6 +495,66 @@ TEST_F(X11Bare, AResizeOfAWindowTheManagerPlacesLeavesItWhereTheManagerPutIt) {
   DestroyWindow(placed);
 }
 
+// The same before the driver has heard that the window shows at all: here the test is a window
+// manager that places the window as it takes the request to map it, and maps it only after the
+// program has sized it, carrying out each request as it was made.
+TEST_F(X11Bare, AWindowSizedBeforeTheManagerShowsItStaysWhereTheManagerPlacedIt) {
+  Display* manager = XOpenDisplay(nullptr);
+  ASSERT_NE(manager, nullptr);
+  XSelectInput(manager, DefaultRootWindow(manager), SubstructureRedirectMask);
+  XSync(manager, False);
+  Window w = 0;
+  bool sized = false;
+  const auto serve = [&] {
+    while (XPending(manager) > 0) {
+      XEvent e;
+      XNextEvent(manager, &e);
+      if (e.type == MapRequest) w = e.xmaprequest.window;
+      if (e.type == ConfigureRequest) {
+        const XConfigureRequestEvent& request = e.xconfigurerequest;
+        XWindowChanges changes{request.x,     request.y,     request.width, request.height, request.border_width,
+                               request.above, request.detail};
+        XConfigureWindow(manager, request.window, static_cast<unsigned>(request.value_mask), &changes);
+        sized = sized || (request.value_mask & CWWidth) != 0;
+      }
+    }
+    XFlush(manager);
+  };
+  HWND placed = CreateWindowExW(0, u"X11Test", u"Placed by the manager", WS_POPUP | WS_VISIBLE, CW_USEDEFAULT,
+                                CW_USEDEFAULT, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(placed, nullptr);
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
+    serve();
+    return w != 0;
+  })) << "no request to map the window";
+  XMoveWindow(manager, w, 300, 200);
+  XSync(manager, False);
+  ASSERT_TRUE(SetWindowPos(placed, nullptr, 0, 0, 240, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+  ASSERT_TRUE(lumetra::testlib::waitUntil([&] {
+    serve();
+    return sized;
+  })) << "the program never asked for its size";
+  XMapWindow(manager, w);
+  XSync(manager, False);
+  const auto at = [&] {
+    XWindowAttributes attrs{};
+    XGetWindowAttributes(viewer, w, &attrs);
+    const POINT p = corner(w);
+    return std::array<int, 4>{static_cast<int>(p.x), static_cast<int>(p.y), attrs.width, attrs.height};
+  };
+  RECT r{};
+  EXPECT_TRUE(pumpUntil([&] {
+    serve();
+    GetWindowRect(placed, &r);
+    return at() == std::array<int, 4>{300, 200, 240, 170} && r.left == 300 && r.top == 200 && r.right == 540 &&
+           r.bottom == 370;
+  })) << "the window stands at "
+      << at()[0] << "," << at()[1] << " " << at()[2] << " x " << at()[3] << ", the layer has it at " << r.left << ","
+      << r.top;
+  DestroyWindow(placed);
+  XCloseDisplay(manager);
+}
+
 // The driver's report of a place the manager chose waits in the window thread's queue; when the
 // program asks for a place of its own before it gets to the report, the report is stale: the
 // layer and the screen both end at the program's place (the server's answer to that request is
@@ -399,18 +566,25 @@ TEST_F(X11, AReportOvertakenByTheProgramsOwnMoveIsPassedOver) {
   OffsetRect(&reported, 300 - before.left, 200 - before.top);
   XMoveWindow(viewer, native, 300, 200);
   XFlush(viewer);
-  // Without pumping: the driver has taken the manager's place and queued its report.
+  // Without pumping: the driver has taken the manager's place and queued its report (the window
+  // has no frame, so the report taken here changes nothing of its layout).
   EXPECT_TRUE(lumetra::testlib::waitUntil(
-      [&] { return winapi::displayDriver().stillPlaced(static_cast<winapi::NativeWindow>(native), reported); }));
+      [&] { return winapi::displayDriver().takeReportedPlace(static_cast<winapi::NativeWindow>(native), reported); }));
   SetWindowPos(top, nullptr, 30, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  pumpUntil([] { return false; }, 1);  // the report and every echo of the server come back
   RECT r{};
-  GetWindowRect(top, &r);
-  EXPECT_EQ(r.left, 30);
-  EXPECT_EQ(r.top, 40);
-  const POINT at = corner(native);
-  EXPECT_EQ(at.x, 30);
-  EXPECT_EQ(at.y, 40);
+  POINT at{};
+  const auto atProgramsPlace = [&] {
+    GetWindowRect(top, &r);
+    at = corner(native);
+    return r.left == 30 && r.top == 40 && at.x == 30 && at.y == 40;
+  };
+  // Once the manager has carried the move out (a busy one does so late), and then while the report
+  // and every echo of the server come back: that nothing moves the window then shows only over a
+  // span of time.
+  EXPECT_TRUE(pumpUntil(atProgramsPlace, 10));
+  pumpUntil([] { return false; }, 1);
+  EXPECT_TRUE(atProgramsPlace()) << "the layer has " << r.left << "," << r.top << ", the screen " << at.x << ","
+                                 << at.y;
 }
 
 // A window whose place the program left to the manager has the manager's place from then on:
@@ -1171,13 +1345,6 @@ TEST(X11Capture, TheProbeWritesACaptureOfTheScreen) {
 
 namespace {
 
-std::vector<SIZE> g_sizes;  // the client sizes of WM_SIZE, in order
-
-LRESULT CALLBACK framedProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SIZE) g_sizes.push_back(SIZE{LOWORD(lParam), HIWORD(lParam)});
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 // The rectangle a window covers on the screen with its manager's frame.
 RECT framePlace(Display* viewer, Window w) {
   const lumetra::testlib::ScreenBox box = lumetra::testlib::visibleFrame(viewer, w);
@@ -1221,11 +1388,7 @@ bool managerTellsItsFrame(Display* viewer) {
 
 TEST(X11Frames, AFramedWindowCoversItsRectangleStaysPutAndTakesANewSizeInOneStep) {
   if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = framedProc;
-  wc.lpszClassName = u"X11Framed";
-  RegisterClassExW(&wc);
+  registerFramedClass();
   Display* viewer = XOpenDisplay(nullptr);
   ASSERT_NE(viewer, nullptr);
   HWND empty = CreateWindowExW(WS_EX_TOOLWINDOW, u"X11Framed", u"Empty test", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0,
