@@ -450,16 +450,17 @@ class AppX11 : public ::testing::Test {
   }
 
   /// Where the window stands on the screen with the window manager's frame, once that has not
-  /// changed for a second.
+  /// changed for a second: a program built with the sanitizers on a busy CPU takes half of one
+  /// to answer a frame its manager tells late (KWin's) with the size the view is designed for.
   RECT settledPlace(::Window window) const {
     RECT last = viewer.framePlace(window);
-    int same = 0;
+    auto since = std::chrono::steady_clock::now();
     waitFor(
         [&] {
           const RECT now = viewer.framePlace(window);
-          same = EqualRect(&now, &last) ? same + 1 : 0;
+          if (!EqualRect(&now, &last)) since = std::chrono::steady_clock::now();
           last = now;
-          return same >= 20;
+          return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
         },
         30);
     return last;
