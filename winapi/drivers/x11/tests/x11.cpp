@@ -1366,26 +1366,6 @@ Window clientNamed(Display* viewer, const char* title) {
 // A framed window, with or without a window manager: its frame covers the window rectangle the
 // program asked for, nobody moves it, a new size comes in one step at the same corner, an empty
 // window stays off the screen, and one shown mostly outside the work area comes back inside.
-// Whether the running window manager tells the frame it puts around a window before it frames
-// one (_NET_REQUEST_FRAME_EXTENTS).
-bool managerTellsItsFrame(Display* viewer) {
-  const Atom supported = XInternAtom(viewer, "_NET_SUPPORTED", False);
-  const Atom request = XInternAtom(viewer, "_NET_REQUEST_FRAME_EXTENTS", False);
-  Atom type;
-  int format;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(viewer, DefaultRootWindow(viewer), supported, 0, 1024, False, XA_ATOM, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    const Atom* atoms = reinterpret_cast<const Atom*>(data);
-    found = std::find(atoms, atoms + count, request) != atoms + count;
-  }
-  if (data != nullptr) XFree(data);
-  return found;
-}
-
 TEST(X11Frames, AFramedWindowCoversItsRectangleStaysPutAndTakesANewSizeInOneStep) {
   if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
   registerFramedClass();
@@ -1393,6 +1373,9 @@ TEST(X11Frames, AFramedWindowCoversItsRectangleStaysPutAndTakesANewSizeInOneStep
   ASSERT_NE(viewer, nullptr);
   HWND empty = CreateWindowExW(WS_EX_TOOLWINDOW, u"X11Framed", u"Empty test", WS_POPUP | WS_VISIBLE, 0, 0, 0, 0,
                                nullptr, nullptr, nullptr, nullptr);
+  // The frame the driver knows as it makes the window: the one the manager tells when asked, or
+  // none, from a manager that cannot tell it or has not within a second (a busy one).
+  const RECT toldBefore = winapi::displayDriver().frameInsets(WS_OVERLAPPEDWINDOW, 0);
   HWND top = CreateWindowExW(0, u"X11Framed", u"Framed test", WS_OVERLAPPEDWINDOW, 120, 90, 300, 200, nullptr, nullptr,
                              nullptr, nullptr);
   ASSERT_NE(top, nullptr);
@@ -1412,10 +1395,12 @@ TEST(X11Frames, AFramedWindowCoversItsRectangleStaysPutAndTakesANewSizeInOneStep
     place = now;
     return same >= 100;
   });
-  // A manager that cannot tell its frame before it frames the window (KWin) frames the client
-  // area asked for: the window grows by the frame's difference from none, at once and for good.
+  // A manager that did not tell its frame before it framed the window (KWin cannot) frames the
+  // client area asked for: the window grows by the frame's difference from none, at once and for
+  // good.
   RECT grown{};
-  if (!managerTellsItsFrame(viewer)) {
+  const RECT none{0, 0, 0, 0};
+  if (EqualRect(&toldBefore, &none)) {
     XWindowAttributes framed{};
     XGetWindowAttributes(viewer, native, &framed);
     grown = RECT{0, 0, place.right - place.left - framed.width, place.bottom - place.top - framed.height};
