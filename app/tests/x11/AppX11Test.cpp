@@ -43,9 +43,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -449,18 +451,44 @@ class AppX11 : public ::testing::Test {
     return window;
   }
 
+  /// Whether every thread of the process that shows the window waits: none is running or ready
+  /// to run (state R in /proc). True when the window names no process of this machine.
+  bool programWaits(::Window window) const {
+    const std::string words = viewer.property(window, "_NET_WM_PID", XA_CARDINAL);
+    if (words.size() < sizeof(long)) return true;
+    long pid = 0;
+    std::memcpy(&pid, words.data(), sizeof pid);
+    std::error_code error;
+    for (const auto& task :
+         fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+      std::ifstream stat(task.path() / "stat");
+      const std::string line((std::istreambuf_iterator<char>(stat)),
+                             std::istreambuf_iterator<char>());
+      const size_t name = line.rfind(')');
+      if (name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'R')
+        return false;
+    }
+    return true;
+  }
+
   /// Where the window stands on the screen with the window manager's frame, once that has not
-  /// changed for a second: a program built with the sanitizers on a busy CPU takes half of one
-  /// to answer a frame its manager tells late (KWin's) with the size the view is designed for.
+  /// changed for a second and the program has waited, all its threads, for the last fifth of
+  /// it: a program built with the sanitizers and left a fraction of a busy CPU can take over a
+  /// second to answer a frame its manager tells late (KWin's) with the size the view is
+  /// designed for, and no span of time alone tells that it has.
   RECT settledPlace(::Window window) const {
     RECT last = viewer.framePlace(window);
     auto since = std::chrono::steady_clock::now();
+    auto waiting = since;
     waitFor(
         [&] {
-          const RECT now = viewer.framePlace(window);
-          if (!EqualRect(&now, &last)) since = std::chrono::steady_clock::now();
-          last = now;
-          return std::chrono::steady_clock::now() - since >= std::chrono::seconds(1);
+          const auto now = std::chrono::steady_clock::now();
+          const RECT place = viewer.framePlace(window);
+          if (!EqualRect(&place, &last)) since = now;
+          if (!programWaits(window)) waiting = now;
+          last = place;
+          return now - since >= std::chrono::seconds(1) &&
+                 now - waiting >= std::chrono::milliseconds(200);
         },
         30);
     return last;
