@@ -79,10 +79,11 @@ void X11DriverImpl::placeWindow(::Window w, const RECT& r, bool keepsCorner) {
     if (it == m_windows.end()) return;
     NativeInfo& info = it->second;
     c = inner(r, info.told);
+    // The client area in the manager's frame, at the corner asked for: `r` itself while the
+    // layer has the frame the driver knows.
     const RECT& f = info.insets;
-    const RECT framed = EqualRect(&info.told, &f) ? r
-                                                  : RECT{r.left, r.top, r.left + (c.right - c.left) + f.left + f.right,
-                                                         r.top + (c.bottom - c.top) + f.top + f.bottom};
+    const RECT framed{r.left, r.top, r.left + (c.right - c.left) + f.left + f.right,
+                      r.top + (c.bottom - c.top) + f.top + f.bottom};
     const bool wasEmpty = IsRectEmpty(&info.wanted) != FALSE, isEmpty = IsRectEmpty(&r) != FALSE;
     appears = info.mapped && wasEmpty && !isEmpty;
     vanishes = info.mapped && !wasEmpty && isEmpty;
