@@ -32,16 +32,18 @@ BOOL failWith(DWORD error) {
 
 char16_t fold(char16_t c) { return winapi::ascii::toUpper(c); }
 
-// Windows wildcard matching: "*" any run, "?" any one unit, A-Z compared ignoring case.
+// Windows wildcard matching: "*" any run, "?" any one unit, A-Z compared ignoring case. A "*" of
+// the pattern is always a run, also where the name holds a "*" (an ordinary character of a POSIX
+// name): taken as that one character, it would stop matching the rest of the name.
 bool matches(std::u16string_view pattern, std::u16string_view name) {
   size_t p = 0, n = 0, starP = std::u16string_view::npos, starN = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == u'?' || fold(pattern[p]) == fold(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == u'*') {
+    if (p < pattern.size() && pattern[p] == u'*') {
       starP = p++;
       starN = n;
+    } else if (p < pattern.size() && (pattern[p] == u'?' || fold(pattern[p]) == fold(name[n]))) {
+      ++p;
+      ++n;
     } else if (starP != std::u16string_view::npos) {
       p = starP + 1;
       n = ++starN;

@@ -344,6 +344,13 @@ TEST_F(TempTree, ListingsAreSortedAndMatchWildcards) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(FindFirstFileW(at("nowhere/*").c_str(), &data), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+  // Wildcards are wildcards also over names that hold them.
+  fs::create_directory(m_root / "odd");
+  for (const char* name : {"star*.wav", "starry.wav", "q?.wav", "st.wav"}) writeFile(std::string("odd/") + name, "");
+  EXPECT_EQ(listNames(at("odd/star*")), (std::vector<std::u16string>{u"star*.wav", u"starry.wav"}));
+  EXPECT_EQ(listNames(at("odd/*r*.wav")), (std::vector<std::u16string>{u"star*.wav", u"starry.wav"}));
+  EXPECT_EQ(listNames(at("odd/q?.*")), std::vector<std::u16string>{u"q?.wav"});
 }
 
 TEST_F(TempTree, ListedEntriesTellWhatTheAttributeQueryTells) {
