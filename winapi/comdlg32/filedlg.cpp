@@ -1,13 +1,15 @@
 // The open and save dialogs, our own, on the real file system: a "#32770" frame with the current
 // folder (read-only, with Up and Home), the places (home, desktop, the file-system root), one
 // owner-drawn list of the folder's sub-folders and then its files that match the current filter,
-// "File name:" (control 1148), "Files of type:" (control 1136), and the OK and Cancel buttons,
-// run by the layer's modal loop. Typed names go through the checks Windows makes (the file or the
-// path must exist, the overwrite prompt, the default extension); a typed folder is opened and a
-// typed pattern becomes the filter. Results come in Windows' formats. An explorer-style hook gets
-// its child window with WM_INITDIALOG and the CDN_* notifications, and the dialog answers the
-// CDM_* messages. Under the headless driver a dialog takes the next scripted list of files (which
-// goes through the same checks) or cancels at once; "run" shows it for injected input.
+// "File name:" (control 1148), "Files of type:" (control 1136), and the OK and Cancel buttons, run
+// by the layer's modal loop. Typed names go through the checks Windows makes (the file or the path
+// must exist, the overwrite prompt, the default extension); a typed folder is opened and a typed
+// pattern becomes the filter. Files picked in the list are taken by their names exactly as listed,
+// which on Linux may hold anything a typed name would mean otherwise. Results come in Windows' formats. An
+// explorer-style hook gets its child window with WM_INITDIALOG and the CDN_* notifications, and the
+// dialog answers the CDM_* messages. Under the headless driver a dialog takes the next scripted
+// list of files (which goes through the same checks) or cancels at once; "run" shows it for
+// injected input.
 // With OFN_ALLOWMULTISELECT the list selects several files by Shift and Ctrl with clicks and
 // arrows, and Ctrl+A, and the name field shows them in quotes.
 // Left out: custom filters (lpstrCustomFilter), templates, the read-only check box, the
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,6 +72,11 @@ struct FileDialog {
   std::u16string folder;
   std::u16string desktop;
   std::vector<Entry> entries;
+  // The names of the files last picked in the list, exactly as listed, and the text the pick put
+  // into the name field: while the field holds that text, OK takes these names rather than read
+  // the text as typed, where spaces, quotes, wildcards and drive letters mean something else.
+  std::vector<std::u16string> picked;
+  std::u16string pickedText;
   HFONT font = nullptr;
   HWND dialog = nullptr;
   HWND hook = nullptr;
@@ -156,7 +164,7 @@ void navigate(FileDialog& d, const std::u16string& folder) {
   notify(d, CDN_FOLDERCHANGE);
 }
 
-// The names in the name field: each quoted one, or the whole text as one.
+// The names typed in the name field: each quoted one, or the whole text as one.
 std::vector<std::u16string> typedNames(const std::u16string& field) {
   std::vector<std::u16string> names;
   if (field.find(u'"') == std::u16string::npos) {
@@ -177,6 +185,20 @@ std::vector<std::u16string> typedNames(const std::u16string& field) {
 }
 
 bool hasWildcard(std::u16string_view name) { return name.find_first_of(u"*?") != std::u16string_view::npos; }
+
+// The names OK takes: the picked files' own names while the field still holds what the pick put
+// there (`picked` true), else the names typed.
+std::vector<std::u16string> fieldNames(const FileDialog& d, bool& picked) {
+  const std::u16string field = windowText(d.name);
+  picked = !d.picked.empty() && field == d.pickedText;
+  return picked ? d.picked : typedNames(field);
+}
+
+// The full path of a name in the field: a picked name is a file of the current folder, whatever
+// characters it holds; a typed one may be a path of its own.
+std::u16string pathOfName(const FileDialog& d, const std::u16string& name, bool picked) {
+  return picked ? winapi::dialogs::joinPath(d.folder, name) : winapi::dialogs::resolvePath(name, d.folder);
+}
 
 bool hasExtension(std::u16string_view name) {
   std::u16string_view last = winapi::dialogs::nameOf(name);
@@ -256,9 +278,10 @@ void finish(FileDialog& d, BOOL result) {
 // OK: what the name field holds is checked as Windows checks it, and the dialog either ends with
 // the choice, opens a folder, takes a pattern as its filter, or says why it stays.
 void accept(FileDialog& d) {
-  std::vector<std::u16string> names = typedNames(windowText(d.name));
+  bool picked = false;
+  std::vector<std::u16string> names = fieldNames(d, picked);
   if (names.empty()) return;
-  if (names.size() == 1 && hasWildcard(names[0])) {
+  if (!picked && names.size() == 1 && hasWildcard(names[0])) {
     std::u16string full = winapi::dialogs::resolvePath(names[0], d.folder);
     std::u16string folder = winapi::dialogs::parentFolder(full);
     d.typedPattern = std::u16string(winapi::dialogs::nameOf(full));
@@ -274,7 +297,7 @@ void accept(FileDialog& d) {
     return;
   }
   std::vector<std::u16string> paths;
-  for (const std::u16string& name : names) paths.push_back(winapi::dialogs::resolvePath(name, d.folder));
+  for (const std::u16string& name : names) paths.push_back(pathOfName(d, name, picked));
   if (paths.size() == 1 && winapi::dialogs::isFolder(paths[0])) {
     SetWindowTextW(d.name, u"");
     navigate(d, paths[0]);
@@ -294,7 +317,8 @@ void accept(FileDialog& d) {
   }
   std::vector<std::u16string> chosen;
   for (std::u16string path : paths) {
-    if (!d.defExt.empty() && !hasExtension(path)) {
+    // A picked file is the file chosen, never another one with the default extension added.
+    if (!picked && !d.defExt.empty() && !hasExtension(path)) {
       std::u16string withExtension = path + u"." + d.defExt;
       // An open dialog still takes an existing name without the extension.
       if (d.save || winapi::dialogs::exists(withExtension) || !winapi::dialogs::exists(path)) path = withExtension;
@@ -331,9 +355,10 @@ void accept(FileDialog& d) {
 
 // The full path the name field names (CDM_GETFILEPATH): empty for an empty field.
 std::u16string filePath(FileDialog& d) {
-  std::vector<std::u16string> names = typedNames(windowText(d.name));
+  bool picked = false;
+  std::vector<std::u16string> names = fieldNames(d, picked);
   if (names.empty()) return std::u16string();
-  return winapi::dialogs::resolvePath(names[0], d.folder);
+  return pathOfName(d, names[0], picked);
 }
 
 LRESULT answerText(HWND dialog, const std::u16string& value, WPARAM size, LPARAM buffer) {
@@ -375,8 +400,15 @@ void layout(FileDialog& d) {
 
 std::u16string quotedNames(const std::vector<std::u16string>& names);
 
-// Selecting files shows their names in the name field (in quotes when there are several); the
-// hook hears of every change.
+// Shows picked files' names in the name field (in quotes when there are several) and keeps them
+// as they are listed.
+void showPicked(FileDialog& d, std::vector<std::u16string> files) {
+  SetWindowTextW(d.name, quotedNames(files).c_str());
+  d.pickedText = windowText(d.name);
+  d.picked = std::move(files);
+}
+
+// Selecting files shows their names in the name field; the hook hears of every change.
 void selectionChanged(FileDialog& d) {
   std::vector<std::u16string> files;
   if (d.multi) {
@@ -392,7 +424,7 @@ void selectionChanged(FileDialog& d) {
       files.push_back(d.entries[static_cast<size_t>(row)].name);
     }
   }
-  if (!files.empty()) SetWindowTextW(d.name, quotedNames(files).c_str());
+  if (!files.empty()) showPicked(d, std::move(files));
   notify(d, CDN_SELCHANGE);
 }
 
@@ -408,7 +440,7 @@ void openEntry(FileDialog& d) {
   if (entry->folder) {
     navigate(d, winapi::dialogs::joinPath(d.folder, entry->name));
   } else {
-    SetWindowTextW(d.name, entry->name.c_str());
+    showPicked(d, {entry->name});
     accept(d);
   }
 }

@@ -1,6 +1,7 @@
 // The open and save dialogs on real temporary folders: scripted choices through the dialog's own
 // checks, the result buffers in Windows' formats, the hook's notifications and CDM_* answers, and
-// a dialog run for real and driven by messages and keys.
+// a dialog run for real and driven by messages, clicks and keys: files with odd names picked in
+// the list.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -350,6 +351,212 @@ TEST_F(FileDialogTest, SeveralFilesAreChosenInTheListWithShiftCtrlAndCtrlA) {
   EXPECT_EQ(parts[2], u"b.wav");
   EXPECT_EQ(parts[3], u"c.txt");
   g_steps = nullptr;
+}
+
+// What a user does in a dialog run for real: clicks and double-clicks at the screen point of a
+// list row or a button, and keys.
+POINT screenPoint(HWND control, POINT client) {
+  ClientToScreen(control, &client);
+  return client;
+}
+
+// The middle of the list row that shows `name` (a row the list shows, at the top), found by the
+// row's own text.
+POINT rowNamed(HWND dialog, const std::u16string& name) {
+  HWND list = GetDlgItem(dialog, 1120);
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT row = 0; row < count; ++row) {
+    char16_t text[256] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    if (text != name) continue;
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    return screenPoint(list, POINT{r.left + 30, (r.top + r.bottom) / 2});
+  }
+  ADD_FAILURE() << "no row shows \"" << std::string(name.begin(), name.end()) << "\"";
+  return POINT{-1, -1};
+}
+
+POINT middleOf(HWND control) {
+  RECT r{};
+  GetClientRect(control, &r);
+  return screenPoint(control, POINT{r.right / 2, r.bottom / 2});
+}
+
+void click(POINT p) { HeadlessDriver::current()->click(p.x, p.y); }
+void doubleClick(POINT p) {
+  click(p);
+  click(p);
+}
+void press(UINT vk) {
+  HeadlessDriver::current()->key(vk, true);
+  HeadlessDriver::current()->key(vk, false);
+}
+
+// How a pick in the list is confirmed.
+enum class Confirm { Enter, DoubleClick, OpenButton };
+
+std::u16string g_pick;
+Confirm g_confirm = Confirm::Enter;
+
+void pickAndConfirm(HWND dialog) {
+  const POINT row = rowNamed(dialog, g_pick);
+  if (g_confirm == Confirm::DoubleClick) {
+    doubleClick(row);
+    return;
+  }
+  click(row);
+  if (g_confirm == Confirm::Enter) press(VK_RETURN);
+  if (g_confirm == Confirm::OpenButton) click(middleOf(GetDlgItem(dialog, IDOK)));
+}
+
+void cancel(HWND dialog) { SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }
+
+// Runs the dialog for real (GetOpenFileNameW or GetSaveFileNameW) in `initial` with the steps
+// given, one per timer tick; the first message box it shows is answered by `button` (0: none, the
+// box is cancelled).
+BOOL runWithSteps(BOOL(WINAPI* run)(LPOPENFILENAMEW), OPENFILENAMEW& ofn, const std::u16string& initial,
+                  std::vector<void (*)(HWND)> steps, int button = 0) {
+  g_steps = &steps;
+  g_step = 0;
+  ofn.lpstrInitialDir = initial.c_str();
+  HeadlessDriver::current()->scriptRun();
+  if (button != 0) HeadlessDriver::current()->scriptButton(button);
+  UINT_PTR timer = SetTimer(nullptr, 0, 5, nextStep);
+  const BOOL chosen = run(&ofn);
+  KillTimer(nullptr, timer);
+  g_steps = nullptr;
+  return chosen;
+}
+
+// Names that are ordinary on Linux but mean something else typed: spaces at either end, a quote,
+// a drive letter, wildcards; and a name without an extension beside the same name with the
+// default extension. Beside them the files a reading of the text as typed would take instead.
+class PickedNamesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    driver = HeadlessDriver::current();
+    ASSERT_NE(driver, nullptr);
+    driver->clearAnswers();
+    driver->clearShownMessageBoxes();
+    for (const char* name : {"  .wav", "dq\".wav", "trail space.wav ", "Z:.wav", "q?.wav", "star*.wav", "song", ".wav",
+                             "qa.wav", "starry.wav", "song.wav"}) {
+      touch(dir.file(name));
+    }
+  }
+  HeadlessDriver* driver = nullptr;
+  TempDir dir;
+};
+
+TEST_F(PickedNamesTest, AFilePickedInTheListIsOpenedByItsOwnNameHoweverConfirmed) {
+  const std::pair<const char16_t*, Confirm> cases[] = {
+      {u"  .wav", Confirm::Enter}, {u"dq\".wav", Confirm::DoubleClick}, {u"trail space.wav ", Confirm::OpenButton},
+      {u"Z:.wav", Confirm::Enter}, {u"q?.wav", Confirm::DoubleClick},   {u"star*.wav", Confirm::OpenButton},
+      {u"song", Confirm::Enter}};
+  for (const auto& [name, confirm] : cases) {
+    const std::string shown(name, name + std::char_traits<char16_t>::length(name));
+    driver->clearShownMessageBoxes();
+    g_pick = name;
+    g_confirm = confirm;
+    Dialog d(OFN_EXPLORER | OFN_FILEMUSTEXIST);
+    d.ofn.lpstrDefExt = u"wav";
+    EXPECT_TRUE(runWithSteps(GetOpenFileNameW, d.ofn, dir.windowsPath(""), {pickAndConfirm, cancel})) << shown;
+    EXPECT_EQ(std::u16string(d.file.data()), dir.windowsPath(shown)) << shown;
+    EXPECT_EQ(d.ofn.nFileOffset, dir.windowsPath("").size()) << shown;
+    for (const winapi::ShownMessageBox& box : driver->shownMessageBoxes()) {
+      ADD_FAILURE() << shown << ": " << std::string(box.text.begin(), box.text.end());
+    }
+  }
+}
+
+TEST_F(PickedNamesTest, SeveralFilesPickedWithCtrlAreOpenedByTheirOwnNames) {
+  Dialog d(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+  const BOOL chosen = runWithSteps(GetOpenFileNameW, d.ofn, dir.windowsPath(""),
+                                   {[](HWND dialog) {
+                                      click(rowNamed(dialog, u"  .wav"));
+                                      HeadlessDriver::current()->key(VK_CONTROL, true);
+                                    },
+                                    [](HWND dialog) {
+                                      for (const char16_t* name : {u"dq\".wav", u"star*.wav", u"Z:.wav"}) {
+                                        click(rowNamed(dialog, name));
+                                      }
+                                    },
+                                    [](HWND) {
+                                      HeadlessDriver::current()->key(VK_CONTROL, false);
+                                      press(VK_RETURN);
+                                    },
+                                    cancel});
+  ASSERT_TRUE(chosen);
+  EXPECT_TRUE(driver->shownMessageBoxes().empty());
+  std::vector<std::u16string> parts = texts(d.file.data());
+  ASSERT_EQ(parts.size(), 5u);
+  EXPECT_EQ(parts[0] + u"\\", dir.windowsPath(""));
+  EXPECT_EQ(parts[1], u"  .wav");
+  EXPECT_EQ(parts[2], u"dq\".wav");
+  EXPECT_EQ(parts[3], u"star*.wav");
+  EXPECT_EQ(parts[4], u"Z:.wav");
+}
+
+TEST_F(PickedNamesTest, TheSaveDialogAsksToReplaceThePickedFileAndSavesToIt) {
+  // The picked file is the one replaced: not the name with its spaces trimmed, nor the name with
+  // the default extension added.
+  const std::pair<const char16_t*, Confirm> cases[] = {{u"  .wav", Confirm::DoubleClick}, {u"song", Confirm::Enter}};
+  for (const auto& [name, confirm] : cases) {
+    const std::string shown(name, name + std::char_traits<char16_t>::length(name));
+    driver->clearAnswers();
+    driver->clearShownMessageBoxes();
+    g_pick = name;
+    g_confirm = confirm;
+    Dialog d(OFN_EXPLORER | OFN_OVERWRITEPROMPT);
+    d.ofn.lpstrDefExt = u"wav";
+    EXPECT_TRUE(runWithSteps(GetSaveFileNameW, d.ofn, dir.windowsPath(""), {pickAndConfirm, cancel}, IDYES)) << shown;
+    EXPECT_EQ(std::u16string(d.file.data()), dir.windowsPath(shown)) << shown;
+    const std::vector<winapi::ShownMessageBox> boxes = driver->shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << shown;
+    EXPECT_EQ(boxes[0].text, std::u16string(name) + u" already exists. Do you want to replace it?");
+  }
+}
+
+TEST_F(PickedNamesTest, TextTypedOverAPickIsReadAsTyped) {
+  static LRESULT rowsAfterPattern = 0;
+  static std::u16string fieldAfterPick;
+  Dialog d(OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+  const BOOL chosen = runWithSteps(GetOpenFileNameW, d.ofn, dir.windowsPath(""),
+                                   {[](HWND dialog) { click(rowNamed(dialog, u"star*.wav")); },
+                                    [](HWND dialog) {
+                                      // The user clicks into the name field and selects its text...
+                                      fieldAfterPick = windowText(GetDlgItem(dialog, 1148));
+                                      click(middleOf(GetDlgItem(dialog, 1148)));
+                                      HeadlessDriver::current()->key(VK_CONTROL, true);
+                                      HeadlessDriver::current()->key('A', true, 1);
+                                      HeadlessDriver::current()->key('A', false);
+                                    },
+                                    [](HWND) {
+                                      // ...and types a pattern over it: the list shows what matches.
+                                      HeadlessDriver::current()->key(VK_CONTROL, false);
+                                      HeadlessDriver::current()->type(u"star*");
+                                      press(VK_RETURN);
+                                    },
+                                    [](HWND dialog) {
+                                      rowsAfterPattern = SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0);
+                                      HeadlessDriver::current()->key(VK_CONTROL, true);
+                                      HeadlessDriver::current()->key('A', true, 1);
+                                      HeadlessDriver::current()->key('A', false);
+                                    },
+                                    [](HWND) {
+                                      // Names typed in quotes are still several names.
+                                      HeadlessDriver::current()->key(VK_CONTROL, false);
+                                      HeadlessDriver::current()->type(u"\"qa.wav\" \"song.wav\"");
+                                      press(VK_RETURN);
+                                    },
+                                    cancel});
+  EXPECT_EQ(fieldAfterPick, u"star*.wav");
+  EXPECT_EQ(rowsAfterPattern, 2);  // star*.wav, starry.wav
+  ASSERT_TRUE(chosen);
+  std::vector<std::u16string> parts = texts(d.file.data());
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[1], u"qa.wav");
+  EXPECT_EQ(parts[2], u"song.wav");
 }
 
 TEST(DialogWords, EveryLanguageHasEveryTextWithItsMnemonicAndPlaceholder) {

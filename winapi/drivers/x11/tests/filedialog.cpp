@@ -1,7 +1,8 @@
 // The common dialogs on a real X server: the open dialog lists a temporary folder through its
 // filter, a second X client chooses two files with a click and a Ctrl+click and presses Return,
-// and the result buffer holds both; the folder and colour dialogs show; the folder box and a
-// message box are modal dialogs of their owner. The pictures go to the build folder.
+// and the result buffer holds both; files with odd names picked are opened by their own names;
+// the folder and colour dialogs show; the folder box and a message box are modal dialogs of their
+// owner. The pictures go to the build folder.
 #include <windows.h>
 #include <shlobj.h>
 
@@ -174,6 +175,187 @@ TEST(X11FileDialog, ChoosesTwoFilesOfAFilteredFolderByClicksAndReturn) {
   EXPECT_EQ(parts[0] + u"\\", folder);
   EXPECT_EQ(parts[1], u"a.mp3");
   EXPECT_EQ(parts[2], u"b.mp3");
+}
+
+}  // namespace
+
+namespace {
+
+// Files whose names mean something else when typed (spaces at either end, a quote, a drive
+// letter, wildcards), picked in the open dialog's list by a second X client's clicks, double-click
+// and keys.
+
+using Step = std::function<bool(HWND dialog)>;
+std::vector<Step> g_walk;
+size_t g_walkAt = 0;
+std::chrono::steady_clock::time_point g_walkUntil;
+bool g_walkEnded = false;  // every step was taken
+::Window g_dialogNative = 0;
+
+// The file dialog (the "#32770" window called "Open" that has the list; a message box it shows has
+// the same caption).
+HWND openDialog() {
+  for (HWND w = FindWindowExW(nullptr, nullptr, u"#32770", u"Open"); w != nullptr;
+       w = FindWindowExW(nullptr, w, u"#32770", u"Open")) {
+    if (GetDlgItem(w, 1120) != nullptr) return w;
+  }
+  return nullptr;
+}
+
+// The message box the dialog shows, as the layer has it; null while none is up.
+HWND boxOf(HWND dialog) {
+  for (HWND w = FindWindowExW(nullptr, nullptr, u"#32770", nullptr); w != nullptr;
+       w = FindWindowExW(nullptr, w, u"#32770", nullptr)) {
+    if (w != dialog && GetWindow(w, GW_OWNER) == dialog) return w;
+  }
+  return nullptr;
+}
+
+std::u16string textOf(HWND hwnd) {
+  char16_t text[1024] = {};
+  GetWindowTextW(hwnd, text, 1024);
+  return text;
+}
+
+// The screen point in the list row that shows `name`, found by the row's own text.
+POINT rowNamed(HWND dialog, const std::u16string& name) {
+  HWND list = GetDlgItem(dialog, 1120);
+  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT row = 0; row < count; ++row) {
+    char16_t text[256] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    if (text != name) continue;
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+    POINT p{r.left + 30, (r.top + r.bottom) / 2};
+    ClientToScreen(list, &p);
+    return p;
+  }
+  ADD_FAILURE() << "no row shows \"" << std::string(name.begin(), name.end()) << "\"";
+  return POINT{-1, -1};
+}
+
+void pressKey(::Window native, KeySym symbol) {
+  key(native, symbol, KeyPress);
+  key(native, symbol, KeyRelease);
+}
+
+void doubleClickAt(POINT screen) {
+  clickAt(g_dialogNative, screen, 0);
+  clickAt(g_dialogNative, screen, 0);
+}
+
+// Takes the walk's next step each tick once what it waits for is there. A dialog still up when
+// the time is up (a step that waited in vain, or a choice the dialog refused) is cancelled with
+// its box, so a case that fails ends.
+void CALLBACK walkOn(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = openDialog();
+  if (dialog == nullptr) return;
+  if (std::chrono::steady_clock::now() > g_walkUntil) {
+    if (HWND box = boxOf(dialog)) SendMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  if (g_dialogNative == 0) {
+    g_dialogNative = nativeNamed("Open");
+    if (g_dialogNative == 0) return;
+  }
+  if (g_walkAt < g_walk.size() && g_walk[g_walkAt](dialog)) ++g_walkAt;
+  g_walkEnded = g_walkAt == g_walk.size();
+}
+
+// Runs the open dialog in `folder` through the steps; whether it chose, and the result buffer's
+// parts (one full path, or the folder and the names).
+BOOL walkDialog(const std::u16string& folder, DWORD flags, std::vector<Step> steps,
+                std::vector<std::u16string>& parts) {
+  g_walk = std::move(steps);
+  g_walkAt = 0;
+  g_walkEnded = false;
+  g_dialogNative = 0;
+  // A loaded machine may take seconds to show a window.
+  g_walkUntil = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  std::vector<char16_t> buffer(4096);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.lpstrDefExt = u"wav";
+  ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | flags;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, walkOn);
+  const BOOL chosen = GetOpenFileNameW(&ofn);
+  KillTimer(nullptr, timer);
+  parts.clear();
+  for (const char16_t* at = buffer.data(); *at != 0; at += parts.back().size() + 1) parts.emplace_back(at);
+  return chosen;
+}
+
+TEST(X11FileDialogPicks, FilesPickedByClicksAndKeysAreOpenedByTheirOwnNames) {
+  if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
+  TempDir dir;
+  for (const char* name :
+       {"  .wav", "dq\".wav", "trail space.wav ", "Z:.wav", "star*.wav", "song", ".wav", "starry.wav", "song.wav"}) {
+    std::ofstream(dir.file(name)) << "x";
+  }
+  g_viewer = XOpenDisplay(nullptr);
+  ASSERT_NE(g_viewer, nullptr);
+  const std::u16string folder = dir.windowsPath("");
+  std::vector<std::u16string> parts;
+
+  // A click and Return.
+  EXPECT_TRUE(walkDialog(folder, 0,
+                         {[](HWND dialog) {
+                            clickAt(g_dialogNative, rowNamed(dialog, u"  .wav"), 0);
+                            return true;
+                          },
+                          [](HWND dialog) {
+                            if (textOf(GetDlgItem(dialog, 1148)) != u"  .wav") return false;
+                            pressKey(g_dialogNative, XK_Return);
+                            return true;
+                          }},
+                         parts));
+  EXPECT_TRUE(g_walkEnded);
+  EXPECT_EQ(parts, std::vector<std::u16string>{dir.windowsPath("  .wav")});
+
+  // A double-click, on a name beside the same name with the default extension, and on one that
+  // ends in a space.
+  for (const char16_t* name : {u"song", u"trail space.wav "}) {
+    static std::u16string picked;
+    picked = name;
+    EXPECT_TRUE(walkDialog(folder, 0, {[](HWND dialog) {
+                             doubleClickAt(rowNamed(dialog, picked));
+                             return true;
+                           }},
+                           parts));
+    const std::string shown(picked.begin(), picked.end());
+    EXPECT_EQ(parts, std::vector<std::u16string>{dir.windowsPath(shown)}) << shown;
+  }
+
+  // A click, Ctrl+clicks and Return in a dialog that takes several files.
+  EXPECT_TRUE(walkDialog(folder, OFN_ALLOWMULTISELECT,
+                         {[](HWND dialog) {
+                            clickAt(g_dialogNative, rowNamed(dialog, u"Z:.wav"), 0);
+                            return true;
+                          },
+                          [](HWND dialog) {
+                            if (textOf(GetDlgItem(dialog, 1148)) != u"Z:.wav") return false;
+                            key(g_dialogNative, XK_Control_L, KeyPress);
+                            clickAt(g_dialogNative, rowNamed(dialog, u"star*.wav"), ControlMask);
+                            clickAt(g_dialogNative, rowNamed(dialog, u"dq\".wav"), ControlMask);
+                            return true;
+                          },
+                          [](HWND dialog) {
+                            if (SendDlgItemMessageW(dialog, 1120, LB_GETSELCOUNT, 0, 0) != 3) return false;
+                            key(g_dialogNative, XK_Control_L, KeyRelease);
+                            pressKey(g_dialogNative, XK_Return);
+                            return true;
+                          }},
+                         parts));
+  std::u16string bare = folder;
+  bare.pop_back();
+  EXPECT_EQ(parts, (std::vector<std::u16string>{bare, u"dq\".wav", u"star*.wav", u"Z:.wav"}));
+  XCloseDisplay(g_viewer);
+  g_viewer = nullptr;
 }
 
 }  // namespace
