@@ -45,10 +45,13 @@ bool exists(std::u16string_view path);
 bool matchesPatterns(std::u16string_view name, std::u16string_view patterns);
 
 /// The sub-folders of `folder`, then (unless foldersOnly) its files that match `patterns`, each
-/// group sorted by name ignoring case; names beginning with "." only with showHidden. False when
-/// the folder cannot be read.
+/// group sorted by name ignoring case; names beginning with "." only with showHidden. False (with
+/// `out` empty and the reason in GetLastError) when the folder is gone or cannot be read.
 bool listFolder(std::u16string_view folder, std::u16string_view patterns, bool showHidden, bool foldersOnly,
                 std::vector<Entry>& out);
+/// What the dialogs say of a folder listFolder could not list, `error` being its last error: the
+/// folder as the user knows it and, below, that it does not exist or that it cannot be read.
+std::u16string unlistedMessage(std::u16string_view folder, DWORD error);
 
 // The dialogs are laid out in pixels of their design at 96 DPI ("design pixels"), which these
 // helpers place at the display scale, as the controls' small parts are drawn: the layout of a

@@ -132,6 +132,13 @@ bool listFolder(std::u16string_view folder, std::u16string_view patterns, bool s
   return true;
 }
 
+std::u16string unlistedMessage(std::u16string_view folder, DWORD error) {
+  // A folder removed (or replaced by a file) is gone; any other failure (no permission to read
+  // it or to pass through a folder above it, a failing disk) leaves it there but unreadable.
+  const bool gone = error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND;
+  return displayPath(folder) + u"\n" + text(gone ? Text::NoSuchFolder : Text::FolderUnreadable);
+}
+
 RECT scaled(const RECT& design) {
   const int scale = displayScale();
   return RECT{design.left * scale, design.top * scale, design.right * scale, design.bottom * scale};

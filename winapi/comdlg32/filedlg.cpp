@@ -5,7 +5,8 @@
 // by the layer's modal loop. Typed names go through the checks Windows makes (the file or the path
 // must exist, the overwrite prompt, the default extension); a typed folder is opened and a typed
 // pattern becomes the filter. Files picked in the list are taken by their names exactly as listed,
-// which on Linux may hold anything a typed name would mean otherwise. Results come in Windows' formats. An
+// which on Linux may hold anything a typed name would mean otherwise. A folder that is gone or
+// cannot be read shows no rows, and a message box says why. Results come in Windows' formats. An
 // explorer-style hook gets its child window with WM_INITDIALOG and the CDN_* notifications, and the
 // dialog answers the CDM_* messages. Under the headless driver a dialog takes the next scripted
 // list of files (which goes through the same checks) or cancels at once; "run" shows it for
@@ -39,6 +40,9 @@ using winapi::dialogs::Entry;
 using winapi::dialogs::Text;
 using winapi::dialogs::text;
 using winapi::dialogs::windowText;
+
+// Posted to the dialog to say what happened before it showed.
+constexpr UINT kTellUntold = WM_APP + 1;
 
 // Control ids: the name and type fields as on Windows; the others are ours.
 constexpr int kNameId = 1148;
@@ -77,6 +81,7 @@ struct FileDialog {
   // the text as typed, where spaces, quotes, wildcards and drive letters mean something else.
   std::vector<std::u16string> picked;
   std::u16string pickedText;
+  std::u16string untold;  // why the first folder shows empty, said once the dialog shows
   HFONT font = nullptr;
   HWND dialog = nullptr;
   HWND hook = nullptr;
@@ -141,10 +146,16 @@ LONG_PTR notify(FileDialog& d, UINT code, LPWSTR file = nullptr) {
   return IsWindow(d.hook) ? GetWindowLongPtrW(d.hook, DWLP_MSGRESULT) : 0;
 }
 
+int say(FileDialog& d, const std::u16string& message, UINT type);
+
+// Lists the current folder. One that is gone or cannot be read is shown as it is, with no rows,
+// and the user is told why rather than left to take it for an empty folder: the folder field
+// still says where the dialog stands, and Up or a place leads on from there.
 void refresh(FileDialog& d) {
   if (!d.listing) return;
-  winapi::dialogs::listFolder(d.folder, currentPatterns(d), (d.ofn->Flags & OFN_FORCESHOWHIDDEN) != 0, false,
-                              d.entries);
+  const bool listed = winapi::dialogs::listFolder(d.folder, currentPatterns(d),
+                                                  (d.ofn->Flags & OFN_FORCESHOWHIDDEN) != 0, false, d.entries);
+  const DWORD error = GetLastError();
   SendMessageW(d.list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(d.list, LB_RESETCONTENT, 0, 0);
   // The names are the rows' texts, for the list's own type-ahead; the item data index the entries
@@ -155,6 +166,15 @@ void refresh(FileDialog& d) {
   }
   SendMessageW(d.list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(d.list, nullptr, TRUE);
+  if (listed) return;
+  const std::u16string message = winapi::dialogs::unlistedMessage(d.folder, error);
+  if (IsWindowVisible(d.dialog)) {
+    say(d, message, MB_OK | MB_ICONWARNING);
+  } else {
+    // A box before the dialog it speaks of would come out of nowhere: it waits until the dialog shows.
+    d.untold = message;
+    PostMessageW(d.dialog, kTellUntold, 0, 0);
+  }
 }
 
 void navigate(FileDialog& d, const std::u16string& folder) {
@@ -505,6 +525,10 @@ INT_PTR CALLBACK fileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       return FALSE;
     case WM_SIZE:
       if (d != nullptr) layout(*d);
+      return TRUE;
+    case kTellUntold:
+      if (d != nullptr && !d->untold.empty())
+        say(*d, std::exchange(d->untold, std::u16string()), MB_OK | MB_ICONWARNING);
       return TRUE;
     case WM_MEASUREITEM:
     case WM_DRAWITEM: return d != nullptr && winapi::dialogs::answerListRows(message, lParam, kListId, d->entries);

@@ -2,7 +2,8 @@
 // row of the places and an Up button, the list of the current folder's sub-folders (a click
 // selects one, a double-click opens it, Backspace goes up), "Folder:" with the selected
 // path when BIF_EDITBOX asks for it, and OK and Cancel. A typed path naming a folder is the
-// answer; one naming none goes to the callback (BIF_VALIDATE) or a message box. The callback gets
+// answer; one naming none goes to the callback (BIF_VALIDATE) or a message box. A folder opened
+// that is gone or cannot be read shows no rows, and a message box says why. The callback gets
 // BFFM_INITIALIZED and BFFM_SELCHANGED and may send BFFM_SETSELECTIONW, BFFM_ENABLEOK and
 // BFFM_SETSTATUSTEXTW. The answer is an item list of the layer's (a CoTaskMemAlloc block). Under
 // the headless driver the dialog takes the next scripted folder (checked as a typed path) or
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +41,9 @@ constexpr int kHomeId = 0x3751;
 constexpr int kDesktopId = 0x3752;
 constexpr int kRootId = 0x3753;
 
+// Posted to the dialog to say what happened before it showed.
+constexpr UINT kTellUntold = WM_APP + 1;
+
 constexpr int kMargin = 8;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
@@ -57,6 +62,7 @@ struct FolderDialog {
   std::vector<Entry> entries;
   bool initialized = false;  // callbacks begin with BFFM_INITIALIZED
   std::u16string answer;     // empty: none
+  std::u16string untold;     // why the first folder shows empty, said once the dialog shows
 };
 
 FolderDialog* dialogOf(HWND dialog) { return reinterpret_cast<FolderDialog*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
@@ -76,10 +82,20 @@ void select(FolderDialog& d, const std::u16string& folder) {
   }
 }
 
+void say(FolderDialog& d, const std::u16string& message) {
+  MessageBoxW(d.dialog, message.c_str(), text(Text::BrowseForFolder), MB_OK | MB_ICONWARNING);
+}
+
+// Lists a folder and selects it. One that is gone or cannot be read is shown as it is, with no
+// rows, and the user is told why rather than left to take it for an empty folder; OK then checks
+// it as any choice.
 void open(FolderDialog& d, const std::u16string& folder) {
   d.current = folder;
+  bool listed = true;
+  DWORD error = 0;
   if (d.listing) {
-    winapi::dialogs::listFolder(folder, u"", false, true, d.entries);
+    listed = winapi::dialogs::listFolder(folder, u"", false, true, d.entries);
+    error = GetLastError();
     SendMessageW(d.list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(d.list, LB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < d.entries.size(); ++i) SendMessageW(d.list, LB_ADDSTRING, 0, static_cast<LPARAM>(i));
@@ -87,6 +103,15 @@ void open(FolderDialog& d, const std::u16string& folder) {
     InvalidateRect(d.list, nullptr, TRUE);
   }
   select(d, folder);
+  if (listed) return;
+  const std::u16string message = winapi::dialogs::unlistedMessage(folder, error);
+  if (IsWindowVisible(d.dialog)) {
+    say(d, message);
+  } else {
+    // A box before the dialog it speaks of would come out of nowhere: it waits until the dialog shows.
+    d.untold = message;
+    PostMessageW(d.dialog, kTellUntold, 0, 0);
+  }
 }
 
 const Entry* selectedEntry(FolderDialog& d) {
@@ -114,8 +139,7 @@ void accept(FolderDialog& d) {
     if (callback(d, BFFM_VALIDATEFAILEDW, reinterpret_cast<LPARAM>(typed.c_str())) == 0) finish(d, u"");
     return;
   }
-  std::u16string message = typed + u"\n" + text(Text::NoSuchFolder);
-  MessageBoxW(d.dialog, message.c_str(), text(Text::BrowseForFolder), MB_OK | MB_ICONWARNING);
+  say(d, typed + u"\n" + text(Text::NoSuchFolder));
 }
 
 // In design pixels, which placeControl takes to the display scale.
@@ -167,6 +191,9 @@ INT_PTR CALLBACK folderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   switch (message) {
     case WM_INITDIALOG: SetFocus(d->list); return FALSE;
     case WM_SIZE: layout(*d); return TRUE;
+    case kTellUntold:
+      if (!d->untold.empty()) say(*d, std::exchange(d->untold, std::u16string()));
+      return TRUE;
     case WM_MEASUREITEM:
     case WM_DRAWITEM: return winapi::dialogs::answerListRows(message, lParam, kListId, d->entries);
     case WM_COMMAND: {

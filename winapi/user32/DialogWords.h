@@ -48,6 +48,7 @@ enum class Text {
   No,
   TryAgain,
   Continue,
+  FolderUnreadable,
 };
 /// A word in the user's interface language (GetUserDefaultUILanguage), English for a language
 /// the program does not have.

@@ -52,13 +52,14 @@ const char16_t* englishText(Text id) {
     case Text::No: return u"&No";
     case Text::TryAgain: return u"&Try Again";
     case Text::Continue: return u"&Continue";
+    case Text::FolderUnreadable: return u"The folder cannot be read.";
   }
   return u"";
 }
 
 namespace {
 
-constexpr size_t kTextCount = static_cast<size_t>(Text::Continue) + 1;
+constexpr size_t kTextCount = static_cast<size_t>(Text::FolderUnreadable) + 1;
 
 struct Language {
   std::string tag;

@@ -1,15 +1,19 @@
 // The open and save dialogs on real temporary folders: scripted choices through the dialog's own
 // checks, the result buffers in Windows' formats, the hook's notifications and CDM_* answers, and
 // a dialog run for real and driven by messages, clicks and keys: files with odd names picked in
-// the list.
+// the list, folders removed while shown, and folders of another user that cannot be read.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "testlib/OtherUser.h"
+#include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "winapi/comdlg32/Browsing.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
 #include "winapi/testsupport/Locale.h"
+
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -557,6 +561,155 @@ TEST_F(PickedNamesTest, TextTypedOverAPickIsReadAsTyped) {
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[1], u"qa.wav");
   EXPECT_EQ(parts[2], u"song.wav");
+}
+
+// What the dialog showed after each step of a user's walk: the folder field and the list's rows.
+struct Shown {
+  std::u16string folder;
+  LRESULT rows = -1;
+};
+std::vector<Shown> g_shown;
+
+void look(HWND dialog) {
+  g_shown.push_back(Shown{windowText(GetDlgItem(dialog, 1137)), SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0)});
+}
+
+void clickUp(HWND dialog) { click(middleOf(GetDlgItem(dialog, 1138))); }
+
+std::filesystem::path g_removed;
+
+TEST_F(FileDialogTest, AFolderRemovedWhileShownIsSaidToBeGoneWhenEnteredOrGoneUpTo) {
+  std::filesystem::create_directories(dir.file("gone/inner"));
+  g_removed = dir.file("gone");
+  g_shown.clear();
+  Dialog d(OFN_EXPLORER | OFN_FILEMUSTEXIST);
+  EXPECT_FALSE(runWithSteps(GetOpenFileNameW, d.ofn, dir.windowsPath(""),
+                            {[](HWND dialog) { doubleClick(rowNamed(dialog, u"gone")); },
+                             [](HWND dialog) {
+                               look(dialog);
+                               // Another program removes the folder shown; its sub-folder's row
+                               // is still there, and the user opens it.
+                               ASSERT_EQ(lumetra::testlib::run({"rm", "-rf", g_removed.string()}).exitCode, 0);
+                               doubleClick(rowNamed(dialog, u"inner"));
+                             },
+                             [](HWND dialog) {
+                               look(dialog);
+                               clickUp(dialog);
+                             },
+                             [](HWND dialog) {
+                               look(dialog);
+                               clickUp(dialog);
+                             },
+                             [](HWND dialog) {
+                               look(dialog);
+                               cancel(dialog);
+                             }}));
+  const std::u16string gone = dir.file("gone").u16string(), inner = dir.file("gone/inner").u16string();
+  ASSERT_EQ(g_shown.size(), 4u);
+  EXPECT_EQ(g_shown[0].folder, gone);
+  EXPECT_EQ(g_shown[0].rows, 1);
+  // The folder entered and the one gone up to show no rows, and the user was told why.
+  EXPECT_EQ(g_shown[1].folder, inner);
+  EXPECT_EQ(g_shown[1].rows, 0);
+  EXPECT_EQ(g_shown[2].folder, gone);
+  EXPECT_EQ(g_shown[2].rows, 0);
+  EXPECT_EQ(g_shown[3].folder, dir.path().u16string());
+  EXPECT_EQ(g_shown[3].rows, 5);  // alpha, Beta, a.MP3, b.wav, c.txt: the folder removed is no longer there
+  const std::vector<winapi::ShownMessageBox> boxes = driver->shownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, inner + u"\nThe folder does not exist.");
+  EXPECT_EQ(boxes[1].text, gone + u"\nThe folder does not exist.");
+  EXPECT_EQ(boxes[1].caption, u"Open");
+  EXPECT_EQ(boxes[1].type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+}
+
+// Run as another user (uid lumetra::testlib::kOtherUser), for whom the folders the test made as
+// root, "theirs" (0000) and "home" (0711: others may pass through but not list it), cannot be
+// read.
+TEST(FileDialogHelper, DISABLED_EntersFoldersOfAnotherUserThatCannotBeRead) {
+  ASSERT_NE(getuid(), 0u) << "as root every folder can be read";
+  HeadlessDriver* driver = HeadlessDriver::current();
+  const char* base = std::getenv("LUMETRA_TEST_FOLDER");
+  ASSERT_NE(base, nullptr);
+  const std::filesystem::path folder(base);
+  const auto windowsForm = [](const std::filesystem::path& path) {
+    std::u16string out = u"Z:" + path.u16string();
+    for (char16_t& c : out) c = c == u'/' ? u'\\' : c;
+    return out;
+  };
+  g_shown.clear();
+  Dialog d(OFN_EXPLORER | OFN_FILEMUSTEXIST);
+  EXPECT_FALSE(runWithSteps(GetOpenFileNameW, d.ofn, windowsForm(folder / "home" / "public"),
+                            {[](HWND dialog) {
+                               look(dialog);
+                               clickUp(dialog);
+                             },
+                             [](HWND dialog) {
+                               look(dialog);
+                               clickUp(dialog);
+                             },
+                             [](HWND dialog) {
+                               look(dialog);
+                               doubleClick(rowNamed(dialog, u"theirs"));
+                             },
+                             [](HWND dialog) {
+                               look(dialog);
+                               clickUp(dialog);
+                             },
+                             [](HWND dialog) {
+                               look(dialog);
+                               cancel(dialog);
+                             }}));
+  ASSERT_EQ(g_shown.size(), 5u);
+  EXPECT_EQ(g_shown[0].rows, 1);  // song.wav
+  EXPECT_EQ(g_shown[1].folder, (folder / "home").u16string());
+  EXPECT_EQ(g_shown[1].rows, 0);
+  EXPECT_EQ(g_shown[2].folder, folder.u16string());
+  EXPECT_EQ(g_shown[2].rows, 3);  // home, mine, theirs
+  EXPECT_EQ(g_shown[3].folder, (folder / "theirs").u16string());
+  EXPECT_EQ(g_shown[3].rows, 0);
+  EXPECT_EQ(g_shown[4].folder, folder.u16string());
+  std::vector<winapi::ShownMessageBox> boxes = driver->shownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, (folder / "home").u16string() + u"\nThe folder cannot be read.");
+  EXPECT_EQ(boxes[1].text, (folder / "theirs").u16string() + u"\nThe folder cannot be read.");
+
+  // A dialog that starts in such a folder says so once it shows.
+  driver->clearShownMessageBoxes();
+  static bool toldWhenShown = false;
+  Dialog first(OFN_EXPLORER);
+  EXPECT_FALSE(runWithSteps(GetOpenFileNameW, first.ofn, windowsForm(folder / "theirs"), {[](HWND dialog) {
+                              const std::vector<winapi::ShownMessageBox> told =
+                                  HeadlessDriver::current()->shownMessageBoxes();
+                              toldWhenShown = told.size() == 1 && told[0].owner == dialog;
+                              cancel(dialog);
+                            }}));
+  EXPECT_TRUE(toldWhenShown);
+}
+
+TEST(FileDialogAsAnotherUser, AFolderThatCannotBeReadIsSaidSoWhenEnteredOrGoneUpTo) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  TempDir dir;
+  namespace fs = std::filesystem;
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directories(dir.file("home/public"));
+  touch(dir.file("home/public/song.wav"));
+  fs::create_directory(dir.file("theirs"));
+  fs::create_directory(dir.file("mine"));
+  ASSERT_EQ(chown(dir.file("mine").c_str(), lumetra::testlib::kOtherUser, lumetra::testlib::kOtherUser), 0);
+  fs::permissions(dir.file("home"), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(dir.file("theirs"), fs::perms::none);
+  lumetra::testlib::ChildProcess helper(
+      lumetra::testlib::asOtherUser(
+          {lumetra::testlib::selfPath().string(),
+           "--gtest_filter=FileDialogHelper.DISABLED_EntersFoldersOfAnotherUserThatCannotBeRead",
+           "--gtest_also_run_disabled_tests"}),
+      {{"LUMETRA_TEST_FOLDER", dir.path().string()}, {"HOME", dir.file("mine").string()}}, true);
+  const std::string output = helper.readOutputToEnd();
+  ASSERT_TRUE(helper.wait(60000));
+  EXPECT_EQ(helper.exitCode(), 0) << output;
 }
 
 TEST(DialogWords, EveryLanguageHasEveryTextWithItsMnemonicAndPlaceholder) {

@@ -1,11 +1,13 @@
 // The folder browser: the callback's messages and preselection, typed paths checked as folders,
-// validation answered both ways, item lists that name deep folders, and Cancel; its size, text,
-// list rows and buttons at display scales 2 and 4 measured against scale 1.
+// validation answered both ways, a folder removed while shown, item lists that name deep folders,
+// and Cancel; its size, text, list rows and buttons at display scales 2 and 4 measured against
+// scale 1.
 #include <windows.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
 #include "winapi/testsupport/AtScale.h"
@@ -152,6 +154,103 @@ TEST_F(FolderDialogTest, AValidationAnsweredNonZeroKeepsTheDialog) {
   EXPECT_EQ(pathOf(item), dir.windowsPath("out"));
   CoTaskMemFree(item);
   g_log = nullptr;
+}
+
+// A user's walk through the browser run for real, one step per timer tick: clicks at the screen
+// points of rows and buttons, and what the dialog showed after each step (the folder field and
+// the number of rows).
+std::vector<void (*)(HWND)>* g_walk = nullptr;
+size_t g_walkStep = 0;
+std::vector<std::pair<std::u16string, LRESULT>> g_seen;
+std::filesystem::path g_removed;
+
+void CALLBACK walk(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = FindWindowW(u"#32770", u"Browse For Folder");
+  if (dialog == nullptr) return;
+  if (g_walkStep >= g_walk->size()) {
+    KillTimer(nullptr, id);
+    return;
+  }
+  (*g_walk)[g_walkStep++](dialog);
+}
+
+void clickAt(HWND control, POINT p) {
+  ClientToScreen(control, &p);
+  HeadlessDriver::current()->click(p.x, p.y);
+}
+
+void clickButton(HWND dialog, int id) {
+  RECT r{};
+  GetClientRect(GetDlgItem(dialog, id), &r);
+  clickAt(GetDlgItem(dialog, id), POINT{r.right / 2, r.bottom / 2});
+}
+
+void doubleClickRow(HWND dialog, int row) {
+  HWND list = GetDlgItem(dialog, 0x3741);
+  RECT r{};
+  SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  clickAt(list, POINT{r.left + 30, (r.top + r.bottom) / 2});
+  clickAt(list, POINT{r.left + 30, (r.top + r.bottom) / 2});
+}
+
+void see(HWND dialog) {
+  char16_t field[1024] = {};
+  GetDlgItemTextW(dialog, 0x3744, field, 1024);
+  g_seen.emplace_back(field, SendDlgItemMessageW(dialog, 0x3741, LB_GETCOUNT, 0, 0));
+}
+
+TEST_F(FolderDialogTest, AFolderRemovedWhileShownIsSaidToBeGoneAndIsNotChosen) {
+  std::filesystem::create_directories(dir.file("gone/inner"));
+  g_removed = dir.file("gone");
+  log.preselect = dir.windowsPath("gone");  // the browser lists its parent with it selected
+  g_seen.clear();
+  std::vector<void (*)(HWND)> steps = {
+      [](HWND dialog) { doubleClickRow(dialog, 0); },
+      [](HWND dialog) {
+        see(dialog);
+        // Another program removes the folder shown; its
+        // sub-folder's row is still there, and the user opens it.
+        ASSERT_EQ(lumetra::testlib::run({"rm", "-rf", g_removed.string()}).exitCode, 0);
+        doubleClickRow(dialog, 0);
+      },
+      [](HWND dialog) {
+        see(dialog);
+        clickButton(dialog, IDOK);
+      },
+      [](HWND dialog) {
+        see(dialog);
+        clickButton(dialog, 0x3750);  // Up
+      },
+      [](HWND dialog) {
+        see(dialog);
+        clickButton(dialog, 0x3750);
+      },
+      [](HWND dialog) {
+        see(dialog);
+        SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+      }};
+  g_walk = &steps;
+  g_walkStep = 0;
+  driver->scriptRun();
+  UINT_PTR timer = SetTimer(nullptr, 0, 5, walk);
+  EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);
+  KillTimer(nullptr, timer);
+  g_walk = nullptr;
+
+  const std::u16string gone = dir.file("gone").u16string(), inner = dir.file("gone/inner").u16string();
+  ASSERT_EQ(g_seen.size(), 5u);
+  EXPECT_EQ(g_seen[0], std::make_pair(gone, LRESULT{1}));
+  // The folder entered shows no rows, and OK there does not choose it: the dialog stays.
+  EXPECT_EQ(g_seen[1], std::make_pair(inner, LRESULT{0}));
+  EXPECT_EQ(g_seen[2], std::make_pair(inner, LRESULT{0}));
+  EXPECT_EQ(g_seen[3], std::make_pair(gone, LRESULT{0}));
+  EXPECT_EQ(g_seen[4], std::make_pair(dir.path().u16string(), LRESULT{1}));  // out
+  const std::vector<winapi::ShownMessageBox> boxes = driver->shownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, inner + u"\nThe folder does not exist.");
+  EXPECT_EQ(boxes[1].text, inner + u"\nThe folder does not exist.");
+  EXPECT_EQ(boxes[2].text, gone + u"\nThe folder does not exist.");
+  EXPECT_EQ(boxes[2].caption, u"Browse For Folder");
 }
 
 TEST_F(FolderDialogTest, ADeepFolderFitsOnlyALargerBuffer) {

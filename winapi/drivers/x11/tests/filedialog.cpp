@@ -1,14 +1,15 @@
 // The common dialogs on a real X server: the open dialog lists a temporary folder through its
 // filter, a second X client chooses two files with a click and a Ctrl+click and presses Return,
 // and the result buffer holds both; files with odd names picked are opened by their own names;
-// the folder and colour dialogs show; the folder box and a message box are modal dialogs of their
-// owner. The pictures go to the build folder.
+// a folder removed while shown is said to be gone; the folder and colour dialogs show; the folder
+// box and a message box are modal dialogs of their owner. The pictures go to the build folder.
 #include <windows.h>
 #include <shlobj.h>
 
 // GoogleTest comes before Xlib, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "testlib/X11Windows.h"
 #include "testlib/Xvfb.h"
@@ -183,7 +184,8 @@ namespace {
 
 // Files whose names mean something else when typed (spaces at either end, a quote, a drive
 // letter, wildcards), picked in the open dialog's list by a second X client's clicks, double-click
-// and keys.
+// and keys; and a folder removed while the dialog shows it, whose message boxes the second client
+// sees come and go.
 
 using Step = std::function<bool(HWND dialog)>;
 std::vector<Step> g_walk;
@@ -211,6 +213,22 @@ HWND boxOf(HWND dialog) {
   return nullptr;
 }
 
+// The X window of the box the second client sees over the dialog: viewable, called "Open" and
+// transient for the dialog's window; 0 while there is none.
+::Window boxSeen() {
+  for (::Window w : lumetra::testlib::clientWindows(g_viewer)) {
+    char* name = nullptr;
+    XWindowAttributes attrs;
+    const bool open = XFetchName(g_viewer, w, &name) && name != nullptr && std::string(name) == "Open";
+    if (name != nullptr) XFree(name);
+    if (w != g_dialogNative && open && XGetWindowAttributes(g_viewer, w, &attrs) && attrs.map_state == IsViewable &&
+        lumetra::testlib::dialogMarks(g_viewer, w).transientFor == g_dialogNative) {
+      return w;
+    }
+  }
+  return 0;
+}
+
 std::u16string textOf(HWND hwnd) {
   char16_t text[1024] = {};
   GetWindowTextW(hwnd, text, 1024);
@@ -233,6 +251,14 @@ POINT rowNamed(HWND dialog, const std::u16string& name) {
   }
   ADD_FAILURE() << "no row shows \"" << std::string(name.begin(), name.end()) << "\"";
   return POINT{-1, -1};
+}
+
+POINT middleOf(HWND control) {
+  RECT r{};
+  GetClientRect(control, &r);
+  POINT p{r.right / 2, r.bottom / 2};
+  ClientToScreen(control, &p);
+  return p;
 }
 
 void pressKey(::Window native, KeySym symbol) {
@@ -354,6 +380,81 @@ TEST(X11FileDialogPicks, FilesPickedByClicksAndKeysAreOpenedByTheirOwnNames) {
   std::u16string bare = folder;
   bare.pop_back();
   EXPECT_EQ(parts, (std::vector<std::u16string>{bare, u"dq\".wav", u"star*.wav", u"Z:.wav"}));
+  XCloseDisplay(g_viewer);
+  g_viewer = nullptr;
+}
+
+// What the dialog showed after a step: the folder field, the number of rows, and the message of
+// the box it showed.
+std::vector<std::u16string> g_walkSeen;
+std::filesystem::path g_removedFolder;
+
+// Waits for the box over the dialog, notes its message and closes it by Return.
+bool answerBox(HWND dialog) {
+  HWND box = boxOf(dialog);
+  ::Window seen = boxSeen();
+  if (box == nullptr || seen == 0) return false;
+  g_walkSeen.push_back(textOf(FindWindowExW(box, nullptr, u"Static", nullptr)));
+  pressKey(seen, XK_Return);
+  return true;
+}
+
+// Once the box has gone for the second client, notes what the dialog shows.
+bool lookOnceBoxGone(HWND dialog) {
+  if (boxSeen() != 0 || boxOf(dialog) != nullptr) return false;
+  g_walkSeen.push_back(
+      textOf(GetDlgItem(dialog, 1137)) + u" " +
+      std::u16string(1, static_cast<char16_t>(u'0' + SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0))));
+  return true;
+}
+
+TEST(X11FileDialogFolders, AFolderRemovedWhileShownIsSaidToBeGoneWhenEnteredOrGoneUpTo) {
+  if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("gone/inner"));
+  std::ofstream(dir.file("kept.wav")) << "x";
+  g_removedFolder = dir.file("gone");
+  g_walkSeen.clear();
+  g_viewer = XOpenDisplay(nullptr);
+  ASSERT_NE(g_viewer, nullptr);
+  std::vector<std::u16string> parts;
+  EXPECT_FALSE(walkDialog(dir.windowsPath(""), 0,
+                          {[](HWND dialog) {
+                             doubleClickAt(rowNamed(dialog, u"gone"));
+                             return true;
+                           },
+                           [](HWND dialog) {
+                             if (textOf(GetDlgItem(dialog, 1137)) != g_removedFolder.u16string()) return false;
+                             // Another program removes the folder shown; its sub-folder's row is still there, and the
+                             // user opens it.
+                             EXPECT_EQ(lumetra::testlib::run({"rm", "-rf", g_removedFolder.string()}).exitCode, 0);
+                             doubleClickAt(rowNamed(dialog, u"inner"));
+                             return true;
+                           },
+                           answerBox,
+                           [](HWND dialog) {
+                             if (!lookOnceBoxGone(dialog)) return false;
+                             clickAt(g_dialogNative, middleOf(GetDlgItem(dialog, 1138)), 0);  // Up
+                             return true;
+                           },
+                           answerBox,
+                           [](HWND dialog) {
+                             if (!lookOnceBoxGone(dialog)) return false;
+                             clickAt(g_dialogNative, middleOf(GetDlgItem(dialog, 1138)), 0);
+                             return true;
+                           },
+                           [](HWND dialog) {
+                             if (SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0) == 0) return false;
+                             g_walkSeen.push_back(textOf(GetDlgItem(dialog, 1137)));
+                             escape(g_dialogNative);
+                             return true;
+                           }},
+                          parts));
+  EXPECT_TRUE(g_walkEnded);
+  const std::u16string gone = g_removedFolder.u16string(), inner = dir.file("gone/inner").u16string();
+  EXPECT_EQ(g_walkSeen, (std::vector<std::u16string>{inner + u"\nThe folder does not exist.", inner + u" 0",
+                                                     gone + u"\nThe folder does not exist.", gone + u" 0",
+                                                     dir.path().u16string()}));
   XCloseDisplay(g_viewer);
   g_viewer = nullptr;
 }
