@@ -54,6 +54,7 @@ void MenuEx::reset() {
   m_reopen = false;
   m_closingForSwitch = false;
   m_lastCloseTime = 0;
+  m_closedByChoice = false;
   m_selectionListeners.clear();
   m_selectedId = -1;
   m_languageListeners.clear();
@@ -464,6 +465,9 @@ void MenuEx::onMouseMove() {
 }
 
 bool MenuEx::reopenGuardOver() const {
+  if (m_closedByChoice) {
+    return true;
+  }
   const int64_t now = time::tickMillis();
   // The tick clock never goes back on its own; a close time ahead of now (a clock that a test
   // set back) counts as long past.
@@ -557,6 +561,7 @@ void MenuEx::openDropDown() {
     m_menuWindow = nullptr;
     if (!m_closingForSwitch) {
       m_lastCloseTime = time::tickMillis();
+      m_closedByChoice = false;
       m_dropDownOpen = false;
       ::ReleaseCapture();
       // The menu loop took the release of a press-and-choose: the press is over unless the
@@ -605,6 +610,10 @@ bool MenuEx::preWindowProc(LRESULT* result, UINT message, WPARAM wParam, LPARAM 
       if (HIWORD(wParam) != 0 || !contains(LOWORD(wParam))) {
         return false;
       }
+      // The drop-down closed by a choice, which no press on the bar made: the next press opens a
+      // drop-down however soon it comes, as one may the moment a dialog that the command shows
+      // is gone.
+      m_closedByChoice = true;
       select(LOWORD(wParam));
       *result = 0;
       return true;

@@ -34,7 +34,8 @@ inline constexpr WidgetClass kMenuExClass{kWindowClassName, WS_CHILD, 0, 0, 1000
 /// A press on a drop-down entry opens its menu below the entry inside the press's handler: the
 /// menu loop runs there, and a 10 ms timer keeps the bar's hot tracking alive meanwhile, so that
 /// moving onto another drop-down entry closes the open menu and opens that one. A press within
-/// 500 ms of a drop-down's closing opens nothing: it is the press that closed it. Command
+/// 500 ms of a drop-down's closing opens nothing: it is the press that closed it. A drop-down
+/// closed by a choice leaves no such press, and the next press opens, however soon. Command
 /// entries fire on release over them. UI thread of the owner window only.
 class MenuEx final : public Widget<IMenuEx, drawer::IMenu> {
   S_POOLED_CLASS(MenuEx, u"s_gui_win_MenuEx", kMenuExClass.poolCapacity)
@@ -168,6 +169,7 @@ class MenuEx final : public Widget<IMenuEx, drawer::IMenu> {
   bool m_reopen = false;
   bool m_closingForSwitch = false;
   int64_t m_lastCloseTime = 0;
+  bool m_closedByChoice = false;  // the last drop-down to close did so by a choice
   std::vector<events::IEventListener*> m_selectionListeners;
   int32_t m_selectedId = -1;
   std::vector<events::IEventListener*> m_languageListeners;

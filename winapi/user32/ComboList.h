@@ -33,6 +33,9 @@ struct ListState {
   // rows keeps it open; and a capture handed over inside the layer is not a cancel.
   bool pressFromFace = false;
   bool keepCapture = false;
+  // WM_SETREDRAW FALSE came and no TRUE since: rows changed meanwhile were neither shown nor was
+  // the scroll bar they showed or hid.
+  bool redrawOff = false;
   // Type-ahead: the letters typed so far and when the last one came (GetTickCount).
   std::u16string typed;
   DWORD typedAt = 0;

@@ -6,7 +6,8 @@
 // Extended selection (LBS_EXTENDEDSEL): Shift and Ctrl with clicks and arrow keys, the caret and
 // the anchor, LB_GETSEL, LB_SETSEL, LB_GETSELCOUNT, LB_GETSELITEMS and LB_SELITEMRANGEEX.
 // LB_FINDSTRING and LB_FINDSTRINGEXACT (item data compared in a list without strings), and
-// type-ahead: letters select the next row whose text begins with what was typed.
+// type-ahead: letters select the next row whose text begins with what was typed. Refilled with its
+// redrawing off (WM_SETREDRAW), the list repaints itself whole, scroll bar included, once it is on.
 // Left out on purpose: LBS_MULTIPLESEL, LBS_WANTKEYBOARDINPUT (WM_VKEYTOITEM, WM_CHARTOITEM),
 // LB_SELECTSTRING, sorting, tab stops, columns and horizontal scrolling (nothing calls them).
 #include "winapi/user32/ComboList.h"
@@ -452,6 +453,22 @@ LRESULT CALLBACK listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       // The drop list never takes the activation from the window its combo box is in.
       if (isDropList(s)) return MA_NOACTIVATE;
       break;
+    case WM_SETREDRAW: {
+      const bool wasOff = s->redrawOff;
+      s->redrawOff = wParam == FALSE;
+      DefWindowProcW(hwnd, message, wParam, lParam);
+      if (wasOff && wParam != FALSE) {
+        // Rows added or removed while redrawing was off may have shown or hidden the scroll bar,
+        // or moved its thumb, and nothing of that was painted: the bar lies in the frame, which no
+        // repaint of the client area reaches, and the client area it took or gave back still
+        // shows what stood there before. So the list repaints itself whole, frame included, as
+        // Windows' list box does when its redrawing comes back on; an invalidation that its
+        // owner adds joins the same single paint.
+        updateListScrollBar(hwnd);
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+      }
+      return 0;
+    }
     case WM_PAINT: paint(hwnd, s); return 0;
     case WM_ERASEBKGND: return 1;  // the paint fills the background with the colour message's brush
     case WM_SIZE:

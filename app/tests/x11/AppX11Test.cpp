@@ -1810,3 +1810,95 @@ TEST_F(AppX11, TheAboutWindowWearsItsSkinOverItsOwnerAndShowsTheProgramsPicture)
 }
 
 }  // namespace
+
+namespace {
+
+/// A key pressed and released through the server's test extension, to whichever window has the
+/// keyboard (or the grab of an open menu).
+void pressKey(Display* display, KeySym symbol) {
+  const KeyCode code = XKeysymToKeycode(display, symbol);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  XFlush(display);
+}
+
+/// The drop-down of the menu bar that shows now: the tallest popup, empty while none does.
+bool menuShows(Display* display) {
+  const RECT menu = tallestPopup(display);
+  return menu.bottom - menu.top > 40;
+}
+
+TEST_F(AppX11, AClickOnFileRightAfterADialogClosedByEscapeOpensTheMenu) {
+  Display* x = viewer.display();
+  seed(u"Language", u"", u"English");
+  ASSERT_NO_FATAL_FAILURE(installProgram());
+  ::Window window = 0;
+  ChildProcess program = startWithWindow(&window);
+  ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+  settledPlace(window);
+  std::vector<std::pair<int, int>> entries;
+  ASSERT_TRUE(waitFor([&] {
+    entries = menuBarEntries(viewer.shoot(window), 2, 18);
+    return entries.size() == 4;
+  })) << entries.size()
+      << " entries in the menu bar";
+  const int fileX = (entries[0].first + entries[0].second) / 2;
+  // Whether a window is the active one, where the manager tells (a bare server has none).
+  const auto isActive = [&](::Window w) {
+    const std::string now = viewer.property(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return now.empty() || (now.size() >= sizeof(long) &&
+                           *reinterpret_cast<const long*>(now.data()) == static_cast<long>(w));
+  };
+  // The top-level window (a frame under a manager) that a click at a screen point reaches.
+  const auto topLevelAt = [&](POINT at) {
+    ::Window child = 0;
+    int wx = 0, wy = 0;
+    XTranslateCoordinates(x, DefaultRootWindow(x), DefaultRootWindow(x), at.x, at.y, &wx, &wy,
+                          &child);
+    return child;
+  };
+  const POINT fileTitle = viewer.toScreen(window, fileX, 10);
+  const ::Window frame = lumetra::testlib::frameOf(x, window);
+  struct Case {
+    const char* what;
+    KeySym choose;  // the key that highlights the entry in the File menu
+    const char* title;
+  };
+  viewer.click(window, fileX, 10, Button1);
+  ASSERT_TRUE(waitFor([&] { return menuShows(x); })) << "the File menu never opened";
+  // Browse and Process... is the File menu's first entry, the choice of another output folder its
+  // last. Each round chooses in the menu that the click of the round before opened.
+  for (const Case& c : {Case{"the open dialog", XK_Down, "Open"},
+                        Case{"the folder box", XK_Up, "Browse For Folder"}}) {
+    for (int round = 0; round < 3; ++round) {
+      pressKey(x, c.choose);
+      pressKey(x, XK_Return);
+      ::Window dialog = 0;
+      ASSERT_TRUE(waitFor([&] {
+        const std::vector<::Window> found = viewer.all(c.title);
+        dialog = found.empty() ? 0 : found.front();
+        return dialog != 0;
+      })) << c.what
+          << " never showed";
+      // Escape goes to the active window, as a user's key does.
+      ASSERT_TRUE(waitFor([&] { return isActive(dialog); }))
+          << c.what << " is not active under " << desktopName();
+      pressKey(x, XK_Escape);
+      ASSERT_TRUE(waitFor([&] { return viewer.all(c.title).empty(); }))
+          << c.what << " stays after Escape";
+      // One click on File, as soon as the dialog is gone and the window active again, with
+      // nothing left over the title: mutter keeps the frame of a window that went for a moment,
+      // and takes a click on it.
+      ASSERT_TRUE(waitFor([&] { return isActive(window) && topLevelAt(fileTitle) == frame; }))
+          << "the window is not active again, or the title not bare";
+      viewer.click(window, fileX, 10, Button1);
+      ASSERT_TRUE(waitFor([&] { return menuShows(x); }))
+          << c.what << ", round " << round << ": the first click on File after it opened no menu";
+    }
+  }
+  pressKey(x, XK_Escape);
+  EXPECT_TRUE(waitFor([&] { return !menuShows(x); }));
+  closeAndWait(program, window);
+}
+
+}  // namespace

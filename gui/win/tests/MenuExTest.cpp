@@ -248,6 +248,25 @@ TEST_F(MenuBar, APressSoonAfterAClosingOpensNothingAndALaterOneOpens) {
   ASSERT_TRUE(waitFor([&] { return opened.load() == 3; }));
 }
 
+TEST_F(MenuBar, APressRightAfterAChoiceOpensTheDropDownAgain) {
+  // The tick clock stands still: every press comes within the guard's time of the last closing.
+  headless().setClock(10'000'000'000);
+  attach();
+  pointAt(middleOf(0));
+  // A choice, which a command's dialog may follow and be gone again within that time.
+  headless().scriptMenuItem(41);
+  headless().click(middleOf(0).x, middleOf(0).y);
+  ASSERT_TRUE(waitFor([&] { return selected.load() == 41 && !bar->isDropDownOpen(); }));
+  headless().scriptCancel();
+  headless().click(middleOf(0).x, middleOf(0).y);
+  ASSERT_TRUE(idle(bar->GetSafeHwnd()));
+  EXPECT_EQ(opened, 2) << "no press closed the drop-down the choice closed";
+  // That drop-down closed without a choice: a press now is the one that closed it.
+  headless().click(middleOf(0).x, middleOf(0).y);
+  ASSERT_TRUE(idle(bar->GetSafeHwnd()));
+  EXPECT_EQ(opened, 2);
+}
+
 TEST_F(MenuBar, ACommandEntryFiresOnReleaseOverItOnly) {
   attach();
   pointAt(middleOf(2));

@@ -1,6 +1,7 @@
 // The plain "ListBox" through the headless driver: LB_FINDSTRING and LB_FINDSTRINGEXACT, type-ahead
-// by letters, extended selection by Shift and Ctrl with clicks and arrow keys, and rows as high
-// as the lines of the list's font.
+// by letters, extended selection by Shift and Ctrl with clicks and arrow keys, rows as high as the
+// lines of the list's font, and a list refilled with its redrawing off that shows the scroll bar
+// its rows need once redrawing is on again.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "winapi/testsupport/Shapes.h"
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,10 +53,9 @@ class ListBox : public ::testing::Test {
     headless().runClock();
   }
 
-  HWND make(DWORD style, std::initializer_list<const char16_t*> rows) {
-    HWND list =
-        CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | style, 10, 10, 150, 200,
-                        top, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
+  HWND make(DWORD style, std::initializer_list<const char16_t*> rows, int x = 10) {
+    HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | style, x, 10, 150,
+                                200, top, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), nullptr, nullptr);
     for (const char16_t* row : rows) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
     pump();
     return list;
@@ -251,6 +252,117 @@ TEST_F(ListBox, RowsAreAsHighAsTheLinesOfTheFontItIsGiven) {
   EXPECT_EQ(row.top - client.top, tm.tmHeight);
   DestroyWindow(list);
   DeleteObject(font);
+}
+
+// Counts of the messages a list receives, by message, and the list's own procedure.
+std::map<UINT, int> g_received;
+WNDPROC g_listProc = nullptr;
+
+LRESULT CALLBACK countingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++g_received[message];
+  return CallWindowProcW(g_listProc, hwnd, message, wParam, lParam);
+}
+
+// Adds `count` rows to a list.
+void fill(HWND list, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::u16string row = u"row " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
+  }
+}
+
+// Fills a list anew with `count` rows as the common dialogs do: with its redrawing off meanwhile.
+void refill(HWND list, int count) {
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  fill(list, count);
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+}
+
+// The pixels of a list's whole window, its frame included, as its top-level surface holds them.
+lumetra::testlib::Picture shown(HWND top, HWND list) {
+  winapi::PixelBuffer surface;
+  if (!headless().capture(top, &surface)) return {};
+  RECT frame{}, r{};
+  GetWindowRect(top, &frame);
+  GetWindowRect(list, &r);
+  OffsetRect(&r, -frame.left, -frame.top);
+  return winapi::testsupport::pictureOf(surface, r);
+}
+
+bool hasBar(HWND list) { return (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+TEST_F(ListBox, RefilledWithRedrawingOffItShowsTheScrollBarItsRowsNeedOnceRedrawingIsOn) {
+  using winapi::testsupport::rgbAt;
+  // A list refilled by the user's move from a folder of three files to one of sixty.
+  HWND list = make(0, {});
+  fill(list, 3);
+  pump();
+  ASSERT_FALSE(hasBar(list));
+  const int barX = 150 - GetSystemMetrics(SM_CXVSCROLL) / 2 - 1;
+  // The bar's arrow buttons are of the button face's colour, which no row of a list holds.
+  const COLORREF c = GetSysColor(COLOR_BTNFACE);
+  const uint32_t face = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  ASSERT_NE(rgbAt(shown(top, list), barX, 3), face);
+
+  refill(list, 60);
+  pump();
+  EXPECT_TRUE(hasBar(list));
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 59);
+  EXPECT_EQ(static_cast<LRESULT>(info.nPage), 200 / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+  const lumetra::testlib::Picture refilled = shown(top, list);
+  EXPECT_EQ(rgbAt(refilled, barX, 3), face) << "the bar's up arrow is drawn";
+  // It looks as a list filled with its redrawing on, bar and rows.
+  HWND reference = make(0, {}, 170);
+  fill(reference, 60);
+  pump();
+  EXPECT_TRUE(refilled.pixels == shown(top, reference).pixels);
+
+  // And back, in the list whose bar was drawn as it was filled: the bar goes, and the rows take
+  // its room.
+  refill(reference, 3);
+  pump();
+  EXPECT_FALSE(hasBar(reference));
+  RECT client{};
+  GetClientRect(reference, &client);
+  EXPECT_EQ(client.right, 150);
+  DestroyWindow(list);
+  list = make(0, {});
+  fill(list, 3);
+  pump();
+  EXPECT_TRUE(shown(top, reference).pixels == shown(top, list).pixels) << "no bar is left where the rows are";
+}
+
+TEST_F(ListBox, ARefillWithRedrawingOffPaintsTheListOnceWhateverItsOwnerAlsoInvalidates) {
+  HWND list = make(0, {});
+  refill(list, 60);
+  pump();
+  g_listProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&countingProc)));
+  // Each refill as the dialogs do it, with their own invalidation of the rows after it: a list
+  // whose bar stays (its thumb shrinks), one whose bar goes, one whose bar comes. Without its bar
+  // the borderless list has no frame to paint.
+  const struct {
+    int rows;
+    int framePaints;
+  } refills[] = {{70, 1}, {3, 0}, {60, 1}};
+  for (const auto& r : refills) {
+    g_received.clear();
+    refill(list, r.rows);
+    InvalidateRect(list, nullptr, TRUE);
+    pump();
+    EXPECT_EQ(g_received[WM_PAINT], 1) << r.rows << " rows";
+    EXPECT_EQ(g_received[WM_NCPAINT], r.framePaints) << r.rows << " rows";
+  }
+  // Redrawing switched on when it was never off repaints nothing.
+  g_received.clear();
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  pump();
+  EXPECT_EQ(g_received[WM_PAINT], 0);
+  EXPECT_EQ(g_received[WM_NCPAINT], 0);
+  SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_listProc));
 }
 
 }  // namespace

@@ -586,3 +586,137 @@ TEST(X11CommonDialogs, TheFolderBoxAndAMessageBoxAreModalDialogsOfTheirOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the open dialog showed after the user typed the path of a larger folder and pressed
+// Return: the rows of its list, whether it kept a scroll bar, and the screen's colour where the
+// bar's up arrow lies, once that was the button face's or the time was up.
+struct BigFolderLook {
+  bool typed = false;
+  bool done = false;
+  LRESULT rows = 0;
+  bool hasBar = false;
+  unsigned long arrow = 0;
+  std::chrono::steady_clock::time_point until;
+};
+BigFolderLook g_big;
+std::u16string g_bigFolder;
+
+// The colour of a screen pixel, as the second client reads it.
+unsigned long screenPixel(POINT at) {
+  XImage* image = XGetImage(g_viewer, DefaultRootWindow(g_viewer), at.x, at.y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0xFFFFFFFF;
+  const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return p;
+}
+
+// Types a text of printable ASCII into the X window as a keyboard would, Shift held for the
+// characters of its upper level.
+void typeText(::Window native, const std::u16string& text) {
+  for (char16_t c : text) {
+    const KeySym symbol = static_cast<KeySym>(c);  // printable ASCII keysyms are the characters
+    const KeyCode code = XKeysymToKeycode(g_viewer, symbol);
+    XKeyEvent plain{};
+    plain.display = g_viewer;
+    plain.keycode = code;
+    const unsigned state = XLookupKeysym(&plain, 0) == symbol ? 0 : ShiftMask;
+    for (int type : {KeyPress, KeyRelease}) {
+      XEvent k{};
+      k.xkey.type = type;
+      k.xkey.window = native;
+      k.xkey.root = DefaultRootWindow(g_viewer);
+      k.xkey.keycode = code;
+      k.xkey.state = state;
+      k.xkey.same_screen = True;
+      XSendEvent(g_viewer, native, False, type == KeyPress ? KeyPressMask : KeyReleaseMask, &k);
+    }
+  }
+  XFlush(g_viewer);
+}
+
+// The middle of the up arrow of the list's scroll bar, inside its sunken edge, on the screen.
+POINT barArrow(HWND list) {
+  RECT r{};
+  GetWindowRect(list, &r);
+  return POINT{r.right - GetSystemMetrics(SM_CXEDGE) - GetSystemMetrics(SM_CXVSCROLL) / 2 - 1,
+               r.top + GetSystemMetrics(SM_CYEDGE) + 3};
+}
+
+unsigned long rgbOf(int colour) {
+  const COLORREF c = GetSysColor(colour);
+  return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// Types the big folder's path into the name field and presses Return once the dialog shows, then
+// looks at the list until its bar is on the screen or the time is up, and ends the dialog.
+void CALLBACK moveIntoBigFolder(HWND, UINT, UINT_PTR, DWORD) {
+  HWND dialog = FindWindowW(u"#32770", u"Open");
+  ::Window native = nativeNamed("Open");
+  if (dialog == nullptr || native == 0 || g_big.done) return;
+  HWND list = GetDlgItem(dialog, 1120);
+  if (!g_big.typed) {
+    if (std::chrono::steady_clock::now() > g_big.until) {
+      g_big.done = true;
+      escape(native);
+      return;
+    }
+    // The list of one row is on the screen: its background where the bar would be.
+    if (SendMessageW(list, LB_GETCOUNT, 0, 0) != 1 || screenPixel(barArrow(list)) != rgbOf(COLOR_WINDOW)) return;
+    SetFocus(GetDlgItem(dialog, 1148));
+    typeText(native, g_bigFolder);
+    key(native, XK_Return, KeyPress);
+    key(native, XK_Return, KeyRelease);
+    g_big.typed = true;
+    g_big.until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    return;
+  }
+  g_big.rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  g_big.hasBar = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0;
+  g_big.arrow = screenPixel(barArrow(list));
+  if ((g_big.rows == 120 && g_big.arrow == rgbOf(COLOR_BTNFACE)) || std::chrono::steady_clock::now() > g_big.until) {
+    screenshot(native, "file_dialog_big_folder.png");
+    g_big.done = true;
+    escape(native);
+  }
+}
+
+TEST(X11CommonDialogs, MovedByATypedPathIntoALargerFolderTheOpenDialogShowsItsListsScrollBar) {
+  if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("small"));
+  std::ofstream(dir.file("small/one.wav")) << "x";
+  std::filesystem::create_directory(dir.file("big"));
+  for (int i = 0; i < 60; ++i) {
+    std::filesystem::create_directory(dir.file("big/folder " + std::to_string(i)));
+    std::ofstream(dir.file("big/track " + std::to_string(i) + ".wav")) << "x";
+  }
+  g_viewer = XOpenDisplay(nullptr);
+  ASSERT_NE(g_viewer, nullptr);
+  g_big = {};
+  g_big.until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  g_bigFolder = dir.windowsPath("big");
+
+  std::vector<char16_t> buffer(4096);
+  const std::u16string folder = dir.windowsPath("small");
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrFilter = u"Audio\0*.wav\0";
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, moveIntoBigFolder);
+  EXPECT_FALSE(GetOpenFileNameW(&ofn));
+  KillTimer(nullptr, timer);
+  XCloseDisplay(g_viewer);
+  g_viewer = nullptr;
+
+  ASSERT_TRUE(g_big.typed) << "the dialog never showed its one file";
+  EXPECT_EQ(g_big.rows, 120) << "the dialog did not move into the typed folder";
+  EXPECT_TRUE(g_big.hasBar);
+  EXPECT_EQ(g_big.arrow, rgbOf(COLOR_BTNFACE)) << std::hex << "the bar is not on the screen: " << g_big.arrow;
+}
+
+}  // namespace

@@ -791,6 +791,42 @@ TEST_F(X11, PaintedPixelsReachTheScreen) {
   EXPECT_TRUE(pumpUntil([&] { return screenPixel(100 + 280, 80 + 20) == 0x0000FF; }));
 }
 
+// The common dialogs fill their lists anew with redrawing off; a list that then needs a scroll bar
+// shows it on the screen, not only in its state.
+TEST_F(X11, AListRefilledWithRedrawingOffShowsItsNewScrollBarOnTheScreen) {
+  HWND list = CreateWindowExW(0, u"ListBox", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 20, 20, 150, 100, top, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  const auto refill = [list](int rows) {
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    for (int i = 0; i < rows; ++i) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+  };
+  // The middle of the bar's up arrow, clear of its edges and its triangle, where rows that fill
+  // the list's width show their background.
+  RECT place{};
+  GetWindowRect(list, &place);
+  const POINT arrow{place.right - GetSystemMetrics(SM_CXVSCROLL) / 2 - 1, place.top + 3};
+  const auto rgb = [](int index) {
+    const COLORREF c = GetSysColor(index);
+    return static_cast<unsigned long>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+  };
+  const unsigned long face = rgb(COLOR_BTNFACE), window = rgb(COLOR_WINDOW);
+  refill(2);
+  ASSERT_TRUE(pumpUntil([&] { return screenPixel(arrow.x, arrow.y) == window; }))
+      << "rows that fit fill the list's width: " << std::hex << screenPixel(arrow.x, arrow.y);
+  refill(40);
+  EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_TRUE(pumpUntil([&] { return screenPixel(arrow.x, arrow.y) == face; }))
+      << "the bar's up arrow is not on the screen: " << std::hex << screenPixel(arrow.x, arrow.y);
+  refill(2);
+  EXPECT_TRUE(pumpUntil([&] { return screenPixel(arrow.x, arrow.y) == window; }))
+      << "the bar stays on the screen: " << std::hex << screenPixel(arrow.x, arrow.y);
+  DestroyWindow(list);
+}
+
 TEST_F(X11, MouseAndKeysReachTheRightChild) {
   HWND left =
       CreateWindowExW(0, u"X11Test", nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 150, top, nullptr, nullptr, nullptr);
