@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -76,29 +77,89 @@ std::string openToOthersBecause(const std::string& folder, const struct stat& in
   return "others may write in " + folder + mode;
 }
 
-// The folder for temporary files, resolved (no link, no "." or ".." left in it) into `resolved`,
-// and why it cannot hold a private folder: empty when it can. A folder in it is the user's for
-// as long as the user alone (or root) may move or replace it and every folder on the way to it,
-// so that a path checked once leads to the same folder at every later use: each of them belongs
-// to root or the user, and no one else may write in it unless it is sticky.
-std::string temporaryUnusableBecause(const std::string& temporary, std::string* resolved) {
-  char* real = realpath(temporary.c_str(), nullptr);
-  if (real == nullptr) return temporary + ": " + std::strerror(errno);
-  *resolved = real;
-  std::free(real);
-  // The root, each folder on the way, and the folder itself.
-  std::vector<std::string> parts{"/"};
-  for (size_t at = 1; at < resolved->size(); ++at) {
-    if ((*resolved)[at] == '/') parts.push_back(resolved->substr(0, at));
+// The parts of `path`, in order, without empty ones and ".".
+std::vector<std::string> partsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  for (size_t at = 0; at < path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(at, end - at);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    at = end + 1;
   }
-  if (resolved->size() > 1) parts.push_back(*resolved);
-  for (const std::string& part : parts) {
-    struct stat info {};
-    if (lstat(part.c_str(), &info) != 0) return part + ": " + std::strerror(errno);
-    if (!S_ISDIR(info.st_mode)) return part + " is not a folder";
-    std::string why = openToOthersBecause(part, info);
+  return parts;
+}
+
+// The path of the folder whose parts below the root are `parts`.
+std::string pathOf(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const std::string& part : parts) path += "/" + part;
+  return path.empty() ? "/" : path;
+}
+
+// What a link leads to; empty with errno set when it cannot be read.
+std::string targetOf(const std::string& link, off_t size) {
+  std::string target(static_cast<size_t>(size > 0 ? size : 255) + 1, '\0');
+  for (;;) {
+    const ssize_t got = readlink(link.c_str(), target.data(), target.size());
+    if (got < 0) return {};
+    if (static_cast<size_t>(got) < target.size()) {
+      target.resize(static_cast<size_t>(got));
+      if (target.empty()) errno = ENOENT;
+      return target;
+    }
+    // Made longer since it was looked at.
+    target.resize(target.size() * 2);
+  }
+}
+
+// The folder for temporary files, followed from `temporary` part by part as the system follows it
+// into `resolved` (no link, no "." or ".." left), and why it cannot hold a private folder: empty
+// when it can. A folder in it is the user's for as long as the user alone (or root) may move or
+// replace anything the way to it passes, so that a path checked once leads to the same folder at
+// every later use: each folder the way enters belongs to root or the user, and no one else may
+// write in it unless it is sticky; and each link on the way, also one a link leads to, belongs to
+// root or the user, who alone may then replace it in the folder that holds it, which the way
+// entered before it. The resolved path alone would say nothing of a link of someone else's on the
+// way, who could point it elsewhere after the check.
+std::string temporaryUnusableBecause(const std::string& temporary, std::string* resolved) {
+  // The system follows as many links on one way before it gives up (ELOOP).
+  constexpr int kMostLinks = 40;
+  int links = 0;
+  std::vector<std::string> folder;  // the folder the way has entered, as parts below the root
+  std::vector<std::string> left = partsOf(temporary);
+  std::reverse(left.begin(), left.end());  // the next part last
+  struct stat info {};
+  if (lstat("/", &info) != 0) return std::string("/: ") + std::strerror(errno);
+  std::string why = openToOthersBecause("/", info);
+  if (!why.empty()) return why;
+  while (!left.empty()) {
+    const std::string part = left.back();
+    left.pop_back();
+    if (part == "..") {
+      // Back into a folder the way entered, and checked, before.
+      if (!folder.empty()) folder.pop_back();
+      continue;
+    }
+    folder.push_back(part);
+    const std::string path = pathOf(folder);
+    if (lstat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
+    if (S_ISLNK(info.st_mode)) {
+      folder.pop_back();
+      if (++links > kMostLinks) return path + ": " + std::strerror(ELOOP);
+      if (info.st_uid != 0 && info.st_uid != getuid()) return "the link " + path + " belongs to another user";
+      const std::string target = targetOf(path, info.st_size);
+      if (target.empty()) return path + ": " + std::strerror(errno);
+      if (target[0] == '/') folder.clear();
+      const std::vector<std::string> parts = partsOf(target);
+      left.insert(left.end(), parts.rbegin(), parts.rend());
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) return path + " is not a folder";
+    why = openToOthersBecause(path, info);
     if (!why.empty()) return why;
   }
+  *resolved = pathOf(folder);
   return {};
 }
 

@@ -44,8 +44,9 @@ void setMeetingPlace(MeetingPlace place);
 /// private folder lumetra-UID of $TMPDIR (else /tmp), made with mode 0700 and used only when it
 /// is the user's own; where that cannot be used either, in the display's private folder
 /// (setMeetingPlace). Neither private folder is used where another user could move or replace
-/// one in $TMPDIR: $TMPDIR, resolved, and every folder on the way to it must belong to root or the
-/// user and be writable by no one else unless it is sticky. Empty when none can be had; standard error then says once
+/// one in $TMPDIR: every folder on the way to it, $TMPDIR as given and followed through each link,
+/// must belong to root or the user and be writable by no one else unless it is sticky, and every
+/// link on the way must belong to root or the user. Empty when none can be had; standard error then says once
 /// what was wrong, as it does for a folder that was passed over. Decided again when the environment changes. Checked at
 /// every call: a folder that was removed is made again, but only through checks that refuse a link or another user's
 /// folder, and one that can no longer be used is dropped (standard error says so once) and the choice made again.
