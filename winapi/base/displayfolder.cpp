@@ -1,7 +1,8 @@
 // The user's runtime folder with one folder per display, or the private folder that stands in
 // for it, or the display's own private folder, or, where none can be had, names of the abstract
 // socket namespace. The folder chosen is checked at every use, and watched, so that a process
-// whose folder is removed or replaced moves to another at once.
+// whose folder is removed or replaced, or whose files in it are, makes it again or moves to
+// another at once.
 // Left out: folders of the abstract choice (once no folder could be had, the process meets at
 // names until its environment changes), a watch on the runtime folder, which is the session's
 // and no one else's, or where the system has no inotify watches to spare (the folder is then
@@ -13,10 +14,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -24,6 +28,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -38,11 +43,11 @@ std::string environment(const char* name) {
   return value != nullptr ? std::string(value) : std::string();
 }
 
-// Makes `folder` for the user alone when it is missing; why it cannot be, else empty. `made` is
-// set when it was missing and has been made.
-std::string make(const std::string& folder, bool* made = nullptr) {
+// Makes `folder` for the user alone when it is missing; why it cannot be, else empty. `made`, when
+// still empty, is set to the folder when it was missing and has been made.
+std::string make(const std::string& folder, std::string* made = nullptr) {
   if (mkdir(folder.c_str(), 0700) == 0) {
-    if (made != nullptr) *made = true;
+    if (made != nullptr && made->empty()) *made = folder;
     return {};
   }
   if (errno == EEXIST) return {};
@@ -76,29 +81,89 @@ std::string openToOthersBecause(const std::string& folder, const struct stat& in
   return "others may write in " + folder + mode;
 }
 
-// The folder for temporary files, resolved (no link, no "." or ".." left in it) into `resolved`,
-// and why it cannot hold a private folder: empty when it can. A folder in it is the user's for
-// as long as the user alone (or root) may move or replace it and every folder on the way to it,
-// so that a path checked once leads to the same folder at every later use: each of them belongs
-// to root or the user, and no one else may write in it unless it is sticky.
-std::string temporaryUnusableBecause(const std::string& temporary, std::string* resolved) {
-  char* real = realpath(temporary.c_str(), nullptr);
-  if (real == nullptr) return temporary + ": " + std::strerror(errno);
-  *resolved = real;
-  std::free(real);
-  // The root, each folder on the way, and the folder itself.
-  std::vector<std::string> parts{"/"};
-  for (size_t at = 1; at < resolved->size(); ++at) {
-    if ((*resolved)[at] == '/') parts.push_back(resolved->substr(0, at));
+// The parts of `path`, in order, without empty ones and ".".
+std::vector<std::string> partsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  for (size_t at = 0; at < path.size();) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(at, end - at);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    at = end + 1;
   }
-  if (resolved->size() > 1) parts.push_back(*resolved);
-  for (const std::string& part : parts) {
-    struct stat info {};
-    if (lstat(part.c_str(), &info) != 0) return part + ": " + std::strerror(errno);
-    if (!S_ISDIR(info.st_mode)) return part + " is not a folder";
-    std::string why = openToOthersBecause(part, info);
+  return parts;
+}
+
+// The path of the folder whose parts below the root are `parts`.
+std::string pathOf(const std::vector<std::string>& parts) {
+  std::string path;
+  for (const std::string& part : parts) path += "/" + part;
+  return path.empty() ? "/" : path;
+}
+
+// What a link leads to; empty with errno set when it cannot be read.
+std::string targetOf(const std::string& link, off_t size) {
+  std::string target(static_cast<size_t>(size > 0 ? size : 255) + 1, '\0');
+  for (;;) {
+    const ssize_t got = readlink(link.c_str(), target.data(), target.size());
+    if (got < 0) return {};
+    if (static_cast<size_t>(got) < target.size()) {
+      target.resize(static_cast<size_t>(got));
+      if (target.empty()) errno = ENOENT;
+      return target;
+    }
+    // Made longer since it was looked at.
+    target.resize(target.size() * 2);
+  }
+}
+
+// The folder for temporary files, followed from `temporary` part by part as the system follows it
+// into `resolved` (no link, no "." or ".." left), and why it cannot hold a private folder: empty
+// when it can. A folder in it is the user's for as long as the user alone (or root) may move or
+// replace anything the way to it passes, so that a path checked once leads to the same folder at
+// every later use: each folder the way enters belongs to root or the user, and no one else may
+// write in it unless it is sticky; and each link on the way, also one a link leads to, belongs to
+// root or the user, who alone may then replace it in the folder that holds it, which the way
+// entered before it. The resolved path alone would say nothing of a link of someone else's on the
+// way, who could point it elsewhere after the check.
+std::string temporaryUnusableBecause(const std::string& temporary, std::string* resolved) {
+  // The system follows as many links on one way before it gives up (ELOOP).
+  constexpr int kMostLinks = 40;
+  int links = 0;
+  std::vector<std::string> folder;  // the folder the way has entered, as parts below the root
+  std::vector<std::string> left = partsOf(temporary);
+  std::reverse(left.begin(), left.end());  // the next part last
+  struct stat info {};
+  if (lstat("/", &info) != 0) return std::string("/: ") + std::strerror(errno);
+  std::string why = openToOthersBecause("/", info);
+  if (!why.empty()) return why;
+  while (!left.empty()) {
+    const std::string part = left.back();
+    left.pop_back();
+    if (part == "..") {
+      // Back into a folder the way entered, and checked, before.
+      if (!folder.empty()) folder.pop_back();
+      continue;
+    }
+    folder.push_back(part);
+    const std::string path = pathOf(folder);
+    if (lstat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
+    if (S_ISLNK(info.st_mode)) {
+      folder.pop_back();
+      if (++links > kMostLinks) return path + ": " + std::strerror(ELOOP);
+      if (info.st_uid != 0 && info.st_uid != getuid()) return "the link " + path + " belongs to another user";
+      const std::string target = targetOf(path, info.st_size);
+      if (target.empty()) return path + ": " + std::strerror(errno);
+      if (target[0] == '/') folder.clear();
+      const std::vector<std::string> parts = partsOf(target);
+      left.insert(left.end(), parts.rbegin(), parts.rend());
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) return path + " is not a folder";
+    why = openToOthersBecause(path, info);
     if (!why.empty()) return why;
   }
+  *resolved = pathOf(folder);
   return {};
 }
 
@@ -129,8 +194,8 @@ struct Choice {
 
 // Makes and checks lumetra-windows and this display's folder inside `root`, the display's folder
 // also by a file written in it with `probeIt`. Why they cannot be used, else empty; `failed` names
-// the folder that failed, `made` is set when either was missing and has been made.
-std::string prepare(const std::string& root, bool probeIt, std::string* failed, bool* made) {
+// the folder that failed, `made` (when still empty) the first that was missing and has been made.
+std::string prepare(const std::string& root, bool probeIt, std::string* failed, std::string* made) {
   const std::string windows = root + "/lumetra-windows";
   const std::string display = windows + "/" + ownDisplayFolderName();
   *failed = windows;
@@ -144,8 +209,8 @@ std::string prepare(const std::string& root, bool probeIt, std::string* failed, 
 }
 
 // Checks a choice again, making what was removed through the same checks: why it can no longer be
-// used, else empty; `failed` names the folder that failed.
-std::string recheck(const Choice& choice, std::string* failed, bool* made) {
+// used, else empty; `failed` names the folder that failed, `made` the outermost one made again.
+std::string recheck(const Choice& choice, std::string* failed, std::string* made) {
   *failed = choice.root;
   if (choice.kind == Kind::Runtime) {
     const std::string why = rootUnusableBecause(choice.root);
@@ -165,28 +230,63 @@ std::atomic<MeetingPlace> s_meetingPlace{nullptr};
 
 std::atomic<unsigned long> s_choices{0};
 
+/// A folder watched, and the name in it whose removal, or move away, is a loss of what the process
+/// works in; none for the display's folder, where the files the process keeps there count
+/// (keepWatched).
+struct Watched {
+  std::string folder;
+  std::string entry;
+};
+
 /// The watch on the folders a process works in: a thread reads the inotify events and calls the
-/// listeners when one of the watched folders is removed, moved or replaced.
+/// listeners when one of the watched folders, or a file the process keeps in the display's, is
+/// removed, moved or replaced. A folder's own removal is told only once nothing holds it, and a
+/// socket bound in it holds it for as long as the socket lives, even unlinked: so the removal of
+/// each folder is watched for in the folder that holds it, where it shows at once.
 class Watch {
  public:
-  /// Watches `folders` instead of what was watched before.
-  void watch(const std::vector<std::string>& folders) {
+  /// Watches `folders`, outermost first, instead of what was watched before.
+  void watch(const std::vector<Watched>& folders) {
     std::lock_guard guard(m_lock);
     if (m_fd < 0 && folders.empty()) return;
     if (m_fd < 0) {
       m_fd = inotify_init1(IN_CLOEXEC);
       if (m_fd < 0) return;
+      m_wake = eventfd(0, EFD_CLOEXEC);
       const int fd = m_fd;
-      std::thread([this, fd] { readEvents(fd); }).detach();
+      const int wake = m_wake;
+      std::thread([this, fd, wake] { readEvents(fd, wake); }).detach();
     }
+    // Events of a watch that is removed may still wait to be read: it is known until the system says
+    // it is gone (IN_IGNORED), which comes after them.
     for (int watch : m_watches) inotify_rm_watch(m_fd, watch);
     m_watches.clear();
-    for (const std::string& folder : folders) {
+    bool lost = false;
+    for (size_t i = 0; i < folders.size(); ++i) {
+      const bool outermost = i == 0;
+      // The outermost folder, $TMPDIR, is watched for the removal of the folder chosen in it alone.
+      uint32_t mask = IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR | IN_DONT_FOLLOW;
+      if (!outermost) mask |= IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
       // A link is never watched through: only the folders the checks found.
-      const int watch = inotify_add_watch(m_fd, folder.c_str(),
-                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_ONLYDIR | IN_DONT_FOLLOW);
-      if (watch >= 0) m_watches.push_back(watch);
+      const int watch = inotify_add_watch(m_fd, folders[i].folder.c_str(), mask);
+      if (watch >= 0) {
+        m_watches.push_back(watch);
+        m_entries[watch] = folders[i].entry;
+      } else if (errno == ENOENT || errno == ENOTDIR) {
+        // Removed since it was checked, before its removal could be told.
+        lost = true;
+      }
     }
+    if (lost && m_wake >= 0) {
+      const uint64_t one = 1;
+      const ssize_t written = write(m_wake, &one, sizeof one);
+      (void)written;  // a count already waiting wakes the thread as well
+    }
+  }
+
+  void keep(const std::string& name) {
+    std::lock_guard guard(m_lock);
+    m_kept.insert(name);
   }
 
   void addListener(void (*listener)()) {
@@ -195,17 +295,47 @@ class Watch {
   }
 
  private:
-  void readEvents(int fd) {
+  // Whether `event` tells of a loss: a watched folder removed, moved or unmounted, the name of one
+  // removed or moved away from the folder that holds it, or a file the process keeps in the display's
+  // folder; or events were lost themselves. Under m_lock.
+  bool isLoss(const inotify_event& event) {
+    if ((event.mask & IN_Q_OVERFLOW) != 0) return true;
+    const auto found = m_entries.find(event.wd);
+    if (found == m_entries.end()) return false;
+    if ((event.mask & IN_IGNORED) != 0) {
+      m_entries.erase(found);
+      return false;
+    }
+    if ((event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0) return true;
+    if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) == 0 || event.len == 0) return false;
+    const std::string name = event.name;
+    // The display's folder is the innermost: it holds what the process keeps.
+    if (found->second.empty()) return m_kept.count(name) != 0;
+    return name == found->second;
+  }
+
+  void readEvents(int fd, int wake) {
     alignas(inotify_event) char buffer[4096];
     for (;;) {
-      const ssize_t got = read(fd, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return;
+      pollfd ready[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+      if (poll(ready, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
       bool lost = false;
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        lost = lost || (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      if ((ready[1].revents & POLLIN) != 0) {
+        uint64_t count = 0;
+        lost = read(wake, &count, sizeof count) == sizeof count;
+      }
+      if ((ready[0].revents & POLLIN) != 0) {
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno != EINTR && errno != EAGAIN) return;
+        std::lock_guard guard(m_lock);
+        for (ssize_t at = 0; at < got;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+          if (isLoss(*event)) lost = true;
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
       }
       if (!lost) continue;
       std::vector<void (*)()> listeners;
@@ -219,7 +349,10 @@ class Watch {
 
   std::mutex m_lock;
   int m_fd = -1;
+  int m_wake = -1;  // counts losses found as the folders were watched
   std::vector<int> m_watches;
+  std::map<int, std::string> m_entries;  // by watch, the name whose loss counts (Watched::entry)
+  std::set<std::string> m_kept;
   std::vector<void (*)()> m_listeners;
 };
 
@@ -233,9 +366,14 @@ void noteChoice(const Choice& choice) {
   s_choices.fetch_add(1);
   // Only a folder in $TMPDIR, where every user may make names, can be replaced by someone else's;
   // the runtime folder is the session's, and no one else's, and is checked as it is used.
-  std::vector<std::string> folders;
+  std::vector<Watched> folders;
   if (choice.kind != Kind::None && choice.kind != Kind::Runtime) {
-    folders = {choice.base + "/" + ownDisplayFolderName(), choice.base, choice.root};
+    const size_t slash = choice.root.rfind('/');
+    const std::string temporary = slash == 0 ? std::string("/") : choice.root.substr(0, slash);
+    folders = {{temporary, choice.root.substr(slash + 1)},
+               {choice.root, "lumetra-windows"},
+               {choice.base, ownDisplayFolderName()},
+               {choice.base + "/" + ownDisplayFolderName(), ""}};
   }
   watch().watch(folders);
 }
@@ -245,7 +383,7 @@ void noteChoice(const Choice& choice) {
 Choice choose(const std::string& runtime, const std::string& temporary) {
   Choice choice;
   std::string failed;
-  bool made = false;
+  std::string made;
   std::string runtimeWhy;
   if (!runtime.empty()) {
     runtimeWhy = rootUnusableBecause(runtime);
@@ -326,11 +464,26 @@ std::string decide() {
   if (found != choices->end()) {
     if (found->second.kind == Kind::None) return {};
     std::string failed;
-    bool made = false;
-    const std::string why = recheck(found->second, &failed, &made);
+    std::string made;
+    std::string why;
+    // A removal of the folder (a cleaner's, rm -rf) goes from the inside out, and may still run:
+    // a folder that is missing as it is made or looked at went meanwhile, and the folders are made
+    // again from the outside in. A time fails only where the removal took a folder meanwhile, and
+    // it takes no more than the few it found, so a few times do.
+    for (int time = 0; time < 8; ++time) {
+      std::string madeNow;
+      why = recheck(found->second, &failed, &madeNow);
+      if (made.empty() || (!madeNow.empty() && madeNow.size() < made.size())) made = madeNow;
+      struct stat info {};
+      if (why.empty() || lstat(failed.c_str(), &info) == 0 || errno != ENOENT) break;
+    }
     if (why.empty()) {
-      // Made again after a removal: what the process kept there must be put there again.
-      if (made) noteChoice(found->second);
+      if (!made.empty()) {
+        // Made again after a removal: what the process kept there must be put there again.
+        std::fprintf(stderr, "%s: the folder %s was removed and is made again\n", program_invocation_short_name,
+                     made.c_str());
+        noteChoice(found->second);
+      }
       return found->second.base;
     }
     std::fprintf(stderr, "%s: the folder %s can no longer be used (%s)\n", program_invocation_short_name,
@@ -402,6 +555,8 @@ std::string displayFolder() {
 unsigned long folderChoices() { return s_choices.load(); }
 
 void whenFolderLost(void (*listener)()) { watch().addListener(listener); }
+
+void keepWatched(const std::string& name) { watch().keep(name); }
 
 std::string abstractUserPrefix() { return "lumetra-" + std::to_string(getuid()) + "/"; }
 

@@ -44,11 +44,13 @@ void setMeetingPlace(MeetingPlace place);
 /// private folder lumetra-UID of $TMPDIR (else /tmp), made with mode 0700 and used only when it
 /// is the user's own; where that cannot be used either, in the display's private folder
 /// (setMeetingPlace). Neither private folder is used where another user could move or replace
-/// one in $TMPDIR: $TMPDIR, resolved, and every folder on the way to it must belong to root or the
-/// user and be writable by no one else unless it is sticky. Empty when none can be had; standard error then says once
-/// what was wrong, as it does for a folder that was passed over. Decided again when the environment changes. Checked at
-/// every call: a folder that was removed is made again, but only through checks that refuse a link or another user's
-/// folder, and one that can no longer be used is dropped (standard error says so once) and the choice made again.
+/// one in $TMPDIR: every folder on the way to it, $TMPDIR as given and followed through each link,
+/// must belong to root or the user and be writable by no one else unless it is sticky, and every
+/// link on the way must belong to root or the user. Empty when none can be had; standard error then
+/// says once what was wrong, as it does for a folder that was passed over. Decided again when the environment
+/// changes. Checked at every call: a folder that was removed is made again (standard error says so), but only
+/// through checks that refuse a link or another user's folder, and one that can no longer be used is dropped
+/// (standard error says so once) and the choice made again.
 std::string runtimeBase();
 
 /// This display's folder inside runtimeBase(), made with mode 0700 when missing; empty when no
@@ -61,11 +63,19 @@ std::string displayFolder();
 unsigned long folderChoices();
 
 /// Calls `listener`, on a thread of its own, when a folder in $TMPDIR that this process works in
-/// (the private folder, or the display's) has just been removed, moved or replaced, so that it
-/// moves what it keeps there (a call to displayFolder()
-/// makes the choice again) without waiting for its next use of the folder: a copy started
-/// meanwhile would not find it. Listeners are never removed.
+/// (the private folder, or the display's) has just been removed, moved or replaced, or a file it
+/// keeps in the display folder (keepWatched) removed or moved away, so that it puts what it keeps
+/// there again, or moves it (a call to displayFolder() makes the folder again or the choice anew),
+/// without waiting for its next use of the folder: a copy started meanwhile would not find it. The
+/// listener may also be called when nothing was lost (when the system lost track of events, or
+/// after the process removed a file of its own), and then finds everything in place. Listeners
+/// are never removed.
 void whenFolderLost(void (*listener)());
+
+/// Names a file this process keeps in its display folder (its socket, its list of windows): its
+/// removal, or its move away, calls the listeners of whenFolderLost, so that it is put there
+/// again. Names are never forgotten.
+void keepWatched(const std::string& name);
 
 /// Where no display folder can be had, the name in the abstract socket namespace that stands for
 /// the file `object` of the display folder: "lumetra-UID/DISPLAY/object", so only processes of

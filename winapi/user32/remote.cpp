@@ -14,7 +14,8 @@
 // windows for the asker, and for the next 10 s is asked for none (a start that looks at it again
 // and again waits on it once); one the system has stopped is not asked at all. The folder chosen
 // may change while the process runs (its folder was removed or replaced): the process then
-// publishes its windows and listens in the new one. Nothing in the folder is opened through a
+// publishes its windows and listens in the new one, or in the folder made again; its socket or
+// list removed from the folder it stays in is put back at once. Nothing in the folder is opened through a
 // link or over a name someone else made: a list is written into a new file of a name no one can
 // foresee and renamed over the old one, read only from a file of the user's own, and a socket is
 // bound only where its name is free or held by the user's own socket, and connected to only when
@@ -447,6 +448,11 @@ int g_serverFd = -1;
 
 // The folder the server's socket and the list were made in; empty without one.
 std::string g_serverFolder;
+// The socket file the server listens at there: what the name held once it was bound.
+dev_t g_socketDevice = 0;
+ino_t g_socketInode = 0;
+// Set as the process ends: what it then removes from its folder is put back by no one.
+std::atomic<bool> g_ending{false};
 
 // Removes `path` when it is the user's own file of the type `type` (S_IFREG, S_IFSOCK): a link or
 // another user's file put at the name is no file of a process and stays.
@@ -516,19 +522,43 @@ void acceptRequests(int fd) {
   }
 }
 
+// Whether the socket file the server listens at still stands in `dir` under its name: a cleaner
+// of the folder may have removed it, or moved it away, and no process can connect to the server
+// then.
+bool socketStands(const std::string& dir) {
+  struct stat info {};
+  return g_serverFd >= 0 && g_serverFolder == dir && lstat(socketPath(getpid()).c_str(), &info) == 0 &&
+         S_ISSOCK(info.st_mode) && info.st_dev == g_socketDevice && info.st_ino == g_socketInode;
+}
+
+// Puts the windows, and the socket, where the folder chosen now wants them, after something the
+// process kept in its folder was lost; not once it ends and removes them itself.
+void publishAgain() {
+  if (!g_ending.load()) publishWindows();
+}
+
 // Listens for requests in the folder chosen now (or at an abstract name without one), once per
-// choice: a folder made again, or another one chosen, gets a new socket.
+// choice: a folder made again, or another one chosen, gets a new socket, as does a folder whose
+// socket file was removed.
 void startServer() {
   std::lock_guard<std::mutex> guard(g_serverLock);
   const std::string dir = folder();
   const unsigned long choice = session::folderChoices();
-  if (choice == g_serverChoice) return;
+  const bool stands = dir.empty() || socketStands(dir);
+  if (choice == g_serverChoice && stands) return;
   if (g_serverChoice == 0) {
-    std::atexit(removeOwnFiles);
-    // A folder this process publishes in was removed or replaced: its windows and socket go
-    // into the folder chosen now.
-    session::whenFolderLost(&publishWindows);
+    std::atexit([] {
+      g_ending.store(true);
+      removeOwnFiles();
+    });
+    // A folder this process publishes in was removed or replaced, or its files there were: its
+    // windows and socket go into the folder chosen now.
+    session::keepWatched(std::to_string(getpid()) + ".sock");
+    session::keepWatched(std::to_string(getpid()) + ".windows");
+    session::whenFolderLost(&publishAgain);
   }
+  // Listening in the same folder still, the socket file went.
+  const bool lost = choice == g_serverChoice && g_serverFd >= 0;
   g_serverChoice = choice;
   if (g_serverFd >= 0) {
     // The accepting thread ends and closes it; a socket file left in a folder that is still the
@@ -540,6 +570,15 @@ void startServer() {
   const int fd = dir.empty() ? abstract::listenAt(newAbstractSocketName()) : listenInFolder(dir);
   g_serverFolder = fd >= 0 ? dir : std::string();
   if (fd < 0) return;
+  struct stat info {};
+  if (!dir.empty() && lstat(socketPath(getpid()).c_str(), &info) == 0) {
+    g_socketDevice = info.st_dev;
+    g_socketInode = info.st_ino;
+  }
+  if (lost) {
+    std::fprintf(stderr, "%s: the socket %s was removed and is made again\n", program_invocation_short_name,
+                 socketPath(getpid()).c_str());
+  }
   g_serverFd = fd;
   std::thread(acceptRequests, fd).detach();
 }

@@ -1,10 +1,10 @@
 // One running copy of the program, whatever becomes of the folder where its copies meet: real
 // starts of a private copy of the program under the test's Xvfb, with a runtime folder that is
 // missing, read-only, full or unset, a private folder another user planted or replaced with a
-// link while a copy runs, a folder the display names through another user's link, no folder at
-// all while another user takes and jams the names the copies would meet at, and a start frozen
-// while it holds its claim to be the running copy; and starts one after another on a server that
-// resets between them.
+// link while a copy runs, a folder removed while a copy runs, a folder the display names through
+// another user's link, no folder at all while another user takes and jams the names the copies
+// would meet at, and a start frozen while it holds its claim to be the running copy; and starts one
+// after another on a server that resets between them.
 #include "platform/reg/win/RegDir.h"
 
 #include <windows.h>
@@ -474,6 +474,50 @@ TEST_F(Copies, ACopyWhoseFolderIsReplacedByAnotherUsersLinkMovesAndTheNextStartH
   EXPECT_TRUE(isEmpty(theirs)) << "the program put something into the other user's folder";
   output += first.readOutputToEnd();
   EXPECT_EQ(occurrences(output, "can no longer be used"), 1u) << output;
+}
+
+TEST_F(Copies, ACopyWhoseFolderIsRemovedMakesItAgainAndTheNextStartHandsOverToIt) {
+  const Environment environment = this->environment("");
+  const std::string display = std::string("x11-") + std::getenv("DISPLAY");
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "the folder the display names" : "the private folder in $TMPDIR");
+    // A file where the private folder would be: the copies meet where the display names.
+    if (named) {
+      fs::remove_all(fallback());
+      std::ofstream(fallback()).put('\n');
+    }
+    ChildProcess first = start(environment);
+    ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s))
+        << "the first start shows no window";
+    const std::vector<fs::path> folders = displayFolders();
+    ASSERT_EQ(folders.size(), named ? 1u : 0u);
+    const fs::path folder = named ? folders.front() : fallback();
+    const fs::path socket =
+        folder / "lumetra-windows" / display / (std::to_string(first.pid()) + ".sock");
+    const fs::path list =
+        folder / "lumetra-windows" / display / (std::to_string(first.pid()) + ".windows");
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(socket) && fs::exists(list); }, 30s))
+        << "the copy does not publish its window in " << folder;
+
+    // As a person or a cleaner of /tmp removes it: the files in it first, then the folders. The
+    // copy may put its files back before rm is done, which then leaves the folder.
+    lumetra::testlib::run({"rm", "-rf", folder.string()});
+    std::string output;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          output += first.readOutput();
+          return output.find("was removed and is made again") != std::string::npos &&
+                 fs::exists(socket) && fs::exists(list);
+        },
+        30s))
+        << "the running copy did not publish its window again: " << output;
+
+    const std::string secondSaid = expectHandOverTo(first, environment);
+    output += first.readOutputToEnd();
+    EXPECT_EQ(occurrences(output, "cannot be used"), named ? 1u : 0u) << output;
+    EXPECT_EQ(occurrences(secondSaid, "cannot be used"), named ? 1u : 0u) << secondSaid;
+    EXPECT_EQ(displayFolders().size(), named ? 1u : 0u) << "a second folder was made to meet in";
+  }
 }
 
 TEST_F(Copies, AStartFrozenUnderItsClaimHandsOverWhenItsWindowShows) {

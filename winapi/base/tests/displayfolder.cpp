@@ -1,6 +1,6 @@
 // The private folder of $TMPDIR, where the user's processes meet when the runtime folder cannot
 // be used: made and used only in a folder for temporary files where no other user can move or
-// replace it, nor a folder on the way to it.
+// replace it, nor a folder or a link on the way to it.
 #include <windows.h>
 
 // The choice of folder shows in no single call of the API: the test asks the layer for it.
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "testlib/OtherUser.h"
+#include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "winapi/testsupport/StandardError.h"
 
@@ -114,6 +115,56 @@ TEST_F(PrivateFolder, IsNotUsedWhereAnotherUserCouldMoveItOrAFolderOnTheWayToIt)
     EXPECT_NE(said.find("the folder " + (c.temporary / m_private).string() + " cannot be used (" + c.why + ")"),
               std::string::npos)
         << said;
+  }
+}
+
+TEST_F(PrivateFolder, IsNotUsedThroughALinkAnotherUserCouldPointElsewhere) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  auto asThem = [](const std::vector<std::string>& argv) {
+    return lumetra::testlib::run(lumetra::testlib::asOtherUser(argv)).exitCode;
+  };
+  // Where every link leads: a sticky folder, safe in itself.
+  const fs::path safe = folder("safe", fs::perms::all | fs::perms::sticky_bit);
+  // A folder of the other user's that everyone may write in, and a sticky one of the user's.
+  const fs::path theirs = folder("theirs", fs::perms::all);
+  ASSERT_EQ(chown(theirs.c_str(), lumetra::testlib::kOtherUser, lumetra::testlib::kOtherUser), 0);
+  const fs::path sticky = folder("sticky", fs::perms::all | fs::perms::sticky_bit);
+  const fs::path own = folder("own", fs::perms::owner_all);
+  ASSERT_EQ(asThem({"ln", "-s", safe.string(), (theirs / "tmp").string()}), 0);
+  ASSERT_EQ(asThem({"ln", "-s", safe.string(), (sticky / "their-tmp").string()}), 0);
+  fs::create_directory_symlink(safe, sticky / "my-tmp");
+  fs::create_directory_symlink(safe, own / "tmp");
+  fs::create_directory_symlink(sticky / "their-tmp", own / "through-theirs");
+  fs::create_directory_symlink("../sticky/my-tmp", own / "through-mine");
+  const std::string theirLink = "the link " + (sticky / "their-tmp").string() + " belongs to another user";
+
+  struct Case {
+    const char* what;
+    fs::path temporary;
+    std::string why;  // what standard error says in the parentheses; empty: the folder is used
+  };
+  const std::vector<Case> cases = {
+      {"their link in their folder that everyone may write in", theirs / "tmp",
+       theirs.string() + " belongs to another user"},
+      {"their link in a sticky folder, where they may replace it", sticky / "their-tmp", theirLink},
+      {"the user's link in a sticky folder, where no one else may replace it", sticky / "my-tmp", ""},
+      {"the user's link in the user's folder, to their link", own / "through-theirs", theirLink},
+      {"the user's link in the user's folder, to the user's link", own / "through-mine", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string said;
+    const std::string chosen = chosenIn(c.temporary, &said);
+    if (c.why.empty()) {
+      EXPECT_EQ(chosen, (safe / m_private / "lumetra-windows").string());
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(chosen, "");
+      EXPECT_NE(said.find("the folder " + (c.temporary / m_private).string() + " cannot be used (" + c.why + ")"),
+                std::string::npos)
+          << said;
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // Windows of another process: this test starts a second copy of itself that opens a window,
 // then finds it, reads its title and owner, sends it messages with timeouts, and sees it go
-// when the process ends; and another user who jams names, fills backlogs or replaces the folder
-// with a link hides none of the windows and holds up no look at them, and is never connected to;
+// when the process ends; a process whose folder is removed puts its windows back; and another
+// user who jams names, fills backlogs or replaces the folder with a link hides none of the windows
+// and holds up no look at them, and is never connected to;
 // no link or file put at a name a process makes in its folder is followed or taken; and a process
 // that takes nothing is asked once and holds up no send.
 #include <windows.h>
@@ -648,29 +649,85 @@ TEST(Remote, WithoutAFolderNoProcessConnectsToAnotherUsersSocket) {
   EXPECT_EQ(accepted, 2u) << "a process connected to another user's socket:\n" << said;
 }
 
+/// No runtime folder, and a folder for temporary files that every user may write in, as /tmp,
+/// for as long as the object lives: this process and the helpers it starts fall back on the
+/// private folder in it. Both variables are put back as they were afterwards.
+class StickyTemporary {
+ public:
+  StickyTemporary() {
+    std::filesystem::permissions(m_dir.path(), std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    for (int i = 0; i < 2; ++i) {
+      const char* value = getenv(kVariables[i]);
+      m_had[i] = value != nullptr;
+      m_saved[i] = value != nullptr ? value : "";
+    }
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("TMPDIR", m_dir.path().c_str(), 1);
+  }
+  ~StickyTemporary() {
+    for (int i = 0; i < 2; ++i) {
+      m_had[i] ? setenv(kVariables[i], m_saved[i].c_str(), 1) : unsetenv(kVariables[i]);
+    }
+  }
+  StickyTemporary(const StickyTemporary&) = delete;
+  StickyTemporary& operator=(const StickyTemporary&) = delete;
+
+  const std::filesystem::path& path() const { return m_dir.path(); }
+  /// The user's private folder in it.
+  std::filesystem::path privateFolder() const { return m_dir.path() / ("lumetra-" + std::to_string(getuid())); }
+
+ private:
+  static constexpr const char* kVariables[2] = {"XDG_RUNTIME_DIR", "TMPDIR"};
+  lumetra::testlib::TempDir m_dir;
+  std::string m_saved[2];
+  bool m_had[2] = {false, false};
+};
+
+TEST(Remote, AProcessWhoseFolderIsRemovedPutsItsWindowsBackAndIsFoundThere) {
+  namespace fs = std::filesystem;
+  StickyTemporary temporary;
+  const fs::path mine = temporary.privateFolder();
+  // The helper, with its output read: it says what became of its folder.
+  lumetra::testlib::ChildProcess child(
+      {lumetra::testlib::selfPath().string(),
+       "--gtest_filter=RemoteHelper.DISABLED_ServesAWindowForTheCrossProcessTest", "--gtest_also_run_disabled_tests"},
+      {{"LUMETRA_REMOTE_HELPER", "1"}}, true);
+  HWND remote = helperWindowThatAnswers(child);
+  ASSERT_NE(remote, nullptr);
+  const fs::path display = mine / "lumetra-windows" / "headless";
+  const fs::path socket = display / (std::to_string(child.pid()) + ".sock");
+  const fs::path list = display / (std::to_string(child.pid()) + ".windows");
+  ASSERT_TRUE(fs::exists(socket) && fs::exists(list));
+
+  // As a person or a cleaner of /tmp removes it: the files in it first, then the folders. The
+  // helper may put its files back before rm is done, which then leaves the folder.
+  lumetra::testlib::run({"rm", "-rf", mine.string()});
+  std::string said;
+  EXPECT_TRUE(lumetra::testlib::waitUntil([&] {
+    said += child.readOutput();
+    return said.find("was removed and is made again") != std::string::npos;
+  })) << "the helper says nothing of its folder's removal: "
+      << said;
+  // The helper listens and publishes in its folder again, and is found there.
+  EXPECT_TRUE(lumetra::testlib::waitUntil([&] { return fs::exists(socket) && fs::exists(list); }))
+      << "the helper's socket or list is missing";
+  EXPECT_EQ(fs::status(mine).permissions(), fs::perms::owner_all);
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(lumetra::testlib::waitUntil([&] {
+    return SendMessageTimeoutW(remote, kRetitle, 0, 0, SMTO_NORMAL, 2000, &result) != 0;
+  })) << "the helper's window no longer answers";
+  EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle(kNewTitle) != nullptr; }))
+      << "the helper's window is no longer found";
+}
+
 TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothingThere) {
   const std::string unavailable = lumetra::testlib::otherUserUnavailable();
   if (!unavailable.empty()) GTEST_SKIP() << unavailable;
   // Both processes fall back on the private folder of a folder for temporary files that every user
   // may write in, as /tmp.
-  lumetra::testlib::TempDir temporary;
+  StickyTemporary temporary;
   namespace fs = std::filesystem;
-  fs::permissions(temporary.path(), fs::perms::all | fs::perms::sticky_bit);
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  const char* tmp = getenv("TMPDIR");
-  const std::string oldRuntime = runtime != nullptr ? runtime : "";
-  const std::string oldTmp = tmp != nullptr ? tmp : "";
-  unsetenv("XDG_RUNTIME_DIR");
-  setenv("TMPDIR", temporary.path().c_str(), 1);
-  struct Restore {
-    const std::string& runtime;
-    const std::string& tmp;
-    ~Restore() {
-      runtime.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-      tmp.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", tmp.c_str(), 1);
-    }
-  } restore{oldRuntime, oldTmp};
-  const fs::path mine = temporary.path() / ("lumetra-" + std::to_string(getuid()));
+  const fs::path mine = temporary.privateFolder();
 
   lumetra::testlib::ChildProcess child = startHelper();
   HWND remote = helperWindowThatAnswers(child);
