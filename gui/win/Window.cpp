@@ -71,6 +71,15 @@ RECT virtualScreen() {
               top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
+/// How many containers deep the tree under `component` goes, `component` counted.
+int32_t containerDepth(IComponent* component) {
+  int32_t deepest = 0;
+  for (int32_t i = 0, n = component->getChildCount(); i < n; ++i) {
+    deepest = std::max(deepest, containerDepth(component->getChild(i)));
+  }
+  return component->getChildCount() > 0 ? deepest + 1 : 0;
+}
+
 RECT workArea() {
   RECT work{0, 0, 0, 0};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -911,6 +920,20 @@ void Window::setFixedHeight(int32_t height) {
 void Window::enforceMinimumSize(bool width, bool height) {
   m_state.enforceMinWidth = width;
   m_state.enforceMinHeight = height;
+}
+
+void Window::pack() {
+  // A box keeps the minimum height its last layout found, and its parent takes the box's height
+  // from that before the box lays its own children out again. So where a height follows the
+  // width (a picture across the window that keeps its ratio), each layout at a new width carries
+  // the new minimum one box further up. Measured after one layout, the window's minimum height
+  // would still be that of the width it had, and a window packed narrower would keep a band
+  // below what it holds.
+  setSize(getMinimumWidth(), getHeight());
+  for (int32_t level = containerDepth(this); level > 0; --level) {
+    doLayout();
+  }
+  setSize(getWidth(), getMinimumHeight());
 }
 
 void Window::fitToPreferredSize() {

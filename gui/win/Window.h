@@ -264,7 +264,8 @@ class Window : public Container<IWindow> {
   void enforceMinimumSize(bool width, bool height) override;
   void fitToPreferredSize() override;
   void packWidth() override { setSize(getWidth(), getMinimumHeight()); }
-  void pack() override { setSize(getMinimumWidth(), getMinimumHeight()); }
+  /// The minimum width, then the minimum height that the content has at that width.
+  void pack() override;
   void packMaximum() override { setSize(getMaximumWidth(), getMaximumHeight()); }
   int32_t getKeyCode() override { return m_state.keyCode; }
   void addMouseMoveListener(events::IEventListener* l) override { listen(kMouseMove, l); }

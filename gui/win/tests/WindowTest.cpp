@@ -5,6 +5,9 @@
 #include "gui/win/tests/Listener.h"
 
 #include "gui/tests/FakeComponent.h"
+#include "gui/win/Box.h"
+#include "gui/win/Image.h"
+#include "gui/win/Spacer.h"
 #include "gui/win/WindowClass.h"
 #include "imaging/win/BufferedImage.h"
 #include "testlib/Wait.h"
@@ -146,6 +149,26 @@ TEST(Window, MinimumAndFixedSizes) {
   window->setClientWidth(200);
   EXPECT_EQ(window->getClientWidth(), 200);
   EXPECT_EQ(window->getWidth(), 200 + window->getFrameWidth());
+}
+
+TEST(Window, PackTakesTheHeightWhatItHoldsHasAtThePackedWidth) {
+  // A picture across the window keeps its ratio, inside two boxes: its height follows the
+  // window's width, and the window was wider before it was packed. A spacer sets the narrowest
+  // width.
+  WindowHolder window;
+  window->setSize(500, 100);
+  s::gui::win::Box* column = s::gui::win::makeBox(1, 100, -1, 1, 0, 0, 0, 2, 2);
+  s::gui::win::Box* panel = s::gui::win::makeBox(1, 100, -1, 1, 0, 0, 0, 0, 0);
+  panel->add(s::gui::win::makeImage(100, BufferedImage::takeSized(300, 100)));
+  column->add(panel);
+  s::gui::win::Spacer* spacer = s::gui::win::Spacer::take();
+  spacer->setFixedWidth(150);
+  column->add(spacer);
+  window->add(column);
+  window->doLayout();
+  window->pack();
+  EXPECT_EQ(window->getClientWidth(), 150 + 4);
+  EXPECT_EQ(window->getClientHeight(), 150 / 3 + 4) << "the picture a third as tall as wide";
 }
 
 TEST(Window, ResetGivesEverySettingItsFreshValue) {
