@@ -1,6 +1,7 @@
 // Window descriptions: their settings sections by display scale, defaults and validity, the
 // middle-click action, the skin name of a description with its own skinner, and the update
-// check's decisions against a version page the test serves; the skin the about window wears.
+// check's decisions against a version page the test serves; the skin the about window wears, and
+// its height, which is what it holds at every display scale.
 #include "app/tests/AppFixture.h"
 #include "app/tests/ShownPicture.h"
 #include "app/tests/UserInput.h"
@@ -10,11 +11,13 @@
 #include "gui/app/AppHooks.h"
 #include "gui/dialogs/About3.h"
 #include "gui/drawer/ISkin.h"
+#include "gui/win/Button.h"
 #include "gui/win/Window.h"
 #include "imaging/win/BufferedImage.h"
 #include "skin/DefaultDrawers.h"
 #include "skin/drawer/Skinner.h"
 #include "testlib/HttpServer.h"
+#include "winapi/testsupport/AtScale.h"
 #include "winapi/testsupport/PaintCheck.h"
 
 #include <windows.h>
@@ -290,6 +293,55 @@ TEST_F(WindowDescription, TheAboutWindowMadeThroughTheProgramsHooksShowsTheSkinP
   picture->release();
   about->release();
   description->release();
+}
+
+// Helper of the next test, run in a process of its own on the screen it is given: the About
+// window as the program opens it, through its hooks, at that screen's display scale.
+class AboutWindowHelper : public WindowDescription {};
+
+TEST_F(AboutWindowHelper, DISABLED_Measures) {
+  ASSERT_TRUE(winapi::testsupport::useParentsScreen());
+  AppBase* app = startApp();
+  s::app::win::installStartUpHooks();
+  s::app::IAppWindow* description =
+      s::app::appHooks().makeAppWindow(app, u"AboutWindow", 340, 285, u"Close", u"Classic LG");
+  ASSERT_NE(description, nullptr);
+  s::gui::dialogs::About3* about = s::gui::dialogs::About3::take();
+  about->setWindowDescription(description);
+  about->setLocalizer(app->getLocalizer());
+  about->setSettings(app->getSettings());
+  about->setSkinner(description->getSkinner());
+  ASSERT_TRUE(about->open(nullptr));
+  HWND frame = about->getWindow()->getHandle();
+  RECT window{}, client{}, close{};
+  ::GetWindowRect(frame, &window);
+  ::GetClientRect(frame, &client);
+  ::MapWindowPoints(frame, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  ::GetWindowRect(about->getCloseButton()->GetSafeHwnd(), &close);
+  winapi::testsupport::printMeasure("scale",
+                                    static_cast<int>(s::app::appHooks().getDisplayScale()));
+  winapi::testsupport::printMeasure("height", window.bottom - window.top);
+  // What the window holds ends with the Close button and the column's inset of 2 below it; the
+  // frame's bottom edge follows.
+  winapi::testsupport::printMeasure(
+      "content", close.bottom + 2 + (window.bottom - client.bottom) - window.top);
+  about->release();
+  description->release();
+}
+
+TEST(AboutWindowAtScale, IsAsTallAsWhatItHolds) {
+  // The picture spans the window's width and keeps its ratio, so its height follows the width
+  // the window is packed to, whatever width the window had before.
+  const struct {
+    int width, height, scale;
+  } screens[] = {{1920, 1080, 1}, {3840, 2160, 2}, {7680, 4320, 4}};
+  for (const auto& screen : screens) {
+    winapi::testsupport::Measures measures = winapi::testsupport::measuredOn(
+        "AboutWindowHelper.DISABLED_Measures", screen.width, screen.height);
+    EXPECT_EQ(measures["scale"], screen.scale);
+    EXPECT_GT(measures["content"], 0) << "scale " << screen.scale;
+    EXPECT_EQ(measures["height"], measures["content"]) << "scale " << screen.scale;
+  }
 }
 
 namespace {

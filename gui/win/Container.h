@@ -16,6 +16,7 @@
 #include <afxwin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 namespace s::image::win {
@@ -91,7 +92,9 @@ class Container : public Interface,
 
   col::_array::ArrayP m_children;
   ILayoutManager* m_layout = nullptr;
-  bool m_visible;
+  /// Whether the container counts itself shown: written on its window's UI thread (the window's
+  /// own only there), read from any thread.
+  std::atomic<bool> m_visible;
   uint32_t m_backgroundColor = 0;
   /// The image the container paints into; owned, null before the first paint.
   image::win::BufferedImage* m_backBuffer = nullptr;

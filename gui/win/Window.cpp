@@ -71,6 +71,15 @@ RECT virtualScreen() {
               top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
+/// How many containers deep the tree under `component` goes, `component` counted.
+int32_t containerDepth(IComponent* component) {
+  int32_t deepest = 0;
+  for (int32_t i = 0, n = component->getChildCount(); i < n; ++i) {
+    deepest = std::max(deepest, containerDepth(component->getChild(i)));
+  }
+  return component->getChildCount() > 0 ? deepest + 1 : 0;
+}
+
 RECT workArea() {
   RECT work{0, 0, 0, 0};
   ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -913,6 +922,20 @@ void Window::enforceMinimumSize(bool width, bool height) {
   m_state.enforceMinHeight = height;
 }
 
+void Window::pack() {
+  // A box keeps the minimum height its last layout found, and its parent takes the box's height
+  // from that before the box lays its own children out again. So where a height follows the
+  // width (a picture across the window that keeps its ratio), each layout at a new width carries
+  // the new minimum one box further up. Measured after one layout, the window's minimum height
+  // would still be that of the width it had, and a window packed narrower would keep a band
+  // below what it holds.
+  setSize(getMinimumWidth(), getHeight());
+  for (int32_t level = containerDepth(this); level > 0; --level) {
+    doLayout();
+  }
+  setSize(getWidth(), getMinimumHeight());
+}
+
 void Window::fitToPreferredSize() {
   const int32_t width = getWidth();
   const int32_t height = getHeight();
@@ -1187,6 +1210,16 @@ void Window::show(bool show, bool activate) {
   if (!hasFrame()) {
     return;
   }
+  // Start-up shows a window from its own thread while the user may already switch its view on
+  // the UI thread, which hides and shows it again. Made on two threads at once, the steps of the
+  // two would interleave: a show's "shown" could land after the hide's "hidden", and the next show
+  // would find the window shown and leave it hidden. On the UI thread they run one after another,
+  // so the window ends as the last request left it.
+  if (::GetWindowThreadProcessId(m_frameHandle, nullptr) != ::GetCurrentThreadId()) {
+    ShowRecord record{show, activate};
+    ::SendMessageW(m_frameHandle, kShowMessage, reinterpret_cast<WPARAM>(&record), 0);
+    return;
+  }
   if (show && !m_visible) {
     if (m_state.followCursor) {
       centerOnPointer();
@@ -1212,10 +1245,11 @@ void Window::show(bool show, bool activate) {
                    RDW_FRAME | RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
     m_visible = true;
   } else if (!show && (m_visible || ::IsWindowVisible(m_frameHandle))) {
-    // A window on the screen hides, also while a show made on another thread (as start-up makes
-    // it) is still on its way and has not counted it shown yet: the user may act on it as soon as
-    // it maps, and a right click then switches the view, which hides the window first. Taken
-    // for a hidden one, it would be sized on the screen and shown again over itself.
+    // A window on the screen hides, also while a show that brought it there is still on its way
+    // and has not counted it shown yet (a listener of the show's own restore or activation may
+    // hide it): the user may act on it as soon as it maps, and a right click then switches the
+    // view, which hides the window first. Taken for a hidden one, it would be sized on the screen
+    // and shown again over itself.
     storeSettings(true);
     ::ShowWindow(m_frameHandle, SW_HIDE);
     m_visible = false;

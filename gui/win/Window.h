@@ -28,8 +28,9 @@ class UIThread;
 /// Pool capacity 0: releasing a window destroys it, which stops its UI thread (a thread that
 /// does not end within 5 s is left behind with a log line). Operations may be called from any
 /// thread; the fields are plain values without a lock, so listeners and children are set up
-/// before `show`. Event ids are those of `IWindow`; the window procedure fires them on the UI
-/// thread.
+/// before `show`. Showing and hiding always run on the UI thread (`show` from another thread is
+/// sent there and waits), so the shown state and the native window's follow the requests in one
+/// order. Event ids are those of `IWindow`; the window procedure fires them on the UI thread.
 class Window : public Container<IWindow> {
   S_POOLED_CLASS(Window, u"s_gui_win_Window", 0)
 
@@ -80,6 +81,7 @@ class Window : public Container<IWindow> {
   static constexpr UINT kStopTimerMessage = WM_USER + 21;
   static constexpr UINT kDestroyMessage = WM_APP + 1;
   static constexpr UINT kAddChildMessage = WM_APP + 2;
+  static constexpr UINT kShowMessage = WM_APP + 22;
   /// Native ids of user timers are the user's id plus this.
   static constexpr UINT_PTR kUserTimerBase = 10000;
 
@@ -262,7 +264,8 @@ class Window : public Container<IWindow> {
   void enforceMinimumSize(bool width, bool height) override;
   void fitToPreferredSize() override;
   void packWidth() override { setSize(getWidth(), getMinimumHeight()); }
-  void pack() override { setSize(getMinimumWidth(), getMinimumHeight()); }
+  /// The minimum width, then the minimum height that the content has at that width.
+  void pack() override;
   void packMaximum() override { setSize(getMaximumWidth(), getMaximumHeight()); }
   int32_t getKeyCode() override { return m_state.keyCode; }
   void addMouseMoveListener(events::IEventListener* l) override { listen(kMouseMove, l); }
@@ -359,6 +362,11 @@ class Window : public Container<IWindow> {
   struct TimerRecord {
     int64_t id;
     int32_t milliseconds;
+  };
+  /// What WM_APP+22 carries: the arguments of a `show` called on another thread.
+  struct ShowRecord {
+    bool show;
+    bool activate;
   };
 
   bool hasFrame() const { return m_frameHandle != nullptr; }

@@ -420,6 +420,13 @@ bool Window::preWindowProc(LRESULT* result, UINT message, WPARAM wParam, LPARAM 
       }
       return true;
     }
+    case kShowMessage: {
+      const auto* record = reinterpret_cast<const ShowRecord*>(wParam);
+      if (record != nullptr) {
+        show(record->show, record->activate);
+      }
+      return true;
+    }
     default: return false;
   }
 }

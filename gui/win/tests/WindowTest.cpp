@@ -5,6 +5,9 @@
 #include "gui/win/tests/Listener.h"
 
 #include "gui/tests/FakeComponent.h"
+#include "gui/win/Box.h"
+#include "gui/win/Image.h"
+#include "gui/win/Spacer.h"
 #include "gui/win/WindowClass.h"
 #include "imaging/win/BufferedImage.h"
 #include "testlib/Wait.h"
@@ -83,6 +86,55 @@ TEST(Window, AWindowHidesWhenAskedWhileItsShowFromAnotherThreadIsOnItsWay) {
   EXPECT_TRUE(hidden) << "the window stayed on the screen";
 }
 
+TEST(Window, ShowsAndHidesFromTwoThreadsLeaveTheWindowAsTheLastRequestAsked) {
+  // Start-up shows the window from its own thread, and the user may act on it on the window's
+  // thread as soon as it is on the screen, painted, while that show may not have returned yet: a
+  // view switch hides it, sizes it and shows it again; in odd rounds a hide alone stands for the
+  // user sending it away. Whatever order the two threads' steps take, the window ends as the
+  // user's last request left it, in its own state and on the screen. Left to meet as they come,
+  // the steps of the two threads met wrongly about once in a thousand rounds.
+  Window* w = nullptr;
+  std::atomic<int> round{0};
+  std::atomic<bool> acted{false};
+  Listener user([&](int32_t) {
+    HWND frame = w->getHandle();
+    if (!IsWindowVisible(frame) || IsIconic(frame) || GetUpdateRect(frame, nullptr, FALSE)) {
+      w->postUserEvent(0, 0, 0, 0);  // not on the screen yet: look again after what is queued
+      return;
+    }
+    w->show(false, false);
+    if (round % 2 == 0) {
+      w->setSize(round % 4 == 0 ? 300 : 260, 200);
+      w->show(true, true);
+    }
+    acted = true;
+  });
+  // Released before the listener goes, should a failed round leave the user's look queued.
+  WindowHolder window;
+  w = window.window;
+  w->setShowInTaskbar(true);
+  w->addUserEventListener(&user);
+  for (int i = 0; i < 2000; ++i) {
+    round = i;
+    acted = false;
+    w->postUserEvent(0, 0, 0, 0);
+    std::thread startUp([w] { w->show(true, false); });
+    startUp.join();
+    // Looked at often: every round waits for the user's act.
+    ASSERT_TRUE(lumetra::testlib::waitUntil([&] { return acted.load(); }, std::chrono::seconds(20),
+                                            std::chrono::microseconds(100)))
+        << "round " << i;
+    const bool shown = i % 2 == 0;
+    const bool counted = w->isVisible();
+    const bool mapped = IsWindowVisible(w->getHandle()) != FALSE;
+    ASSERT_TRUE(counted == shown && mapped == shown)
+        << "round " << i << " asked it " << (shown ? "shown" : "hidden") << "; it counts itself "
+        << (counted ? "shown" : "hidden") << " and is " << (mapped ? "" : "not ")
+        << "on the screen";
+    w->show(false, false);
+  }
+}
+
 TEST(Window, MinimumAndFixedSizes) {
   WindowHolder window;
   EXPECT_EQ(window->getMinimumWidth(), 0) << "no children, nothing set";
@@ -97,6 +149,26 @@ TEST(Window, MinimumAndFixedSizes) {
   window->setClientWidth(200);
   EXPECT_EQ(window->getClientWidth(), 200);
   EXPECT_EQ(window->getWidth(), 200 + window->getFrameWidth());
+}
+
+TEST(Window, PackTakesTheHeightWhatItHoldsHasAtThePackedWidth) {
+  // A picture across the window keeps its ratio, inside two boxes: its height follows the
+  // window's width, and the window was wider before it was packed. A spacer sets the narrowest
+  // width.
+  WindowHolder window;
+  window->setSize(500, 100);
+  s::gui::win::Box* column = s::gui::win::makeBox(1, 100, -1, 1, 0, 0, 0, 2, 2);
+  s::gui::win::Box* panel = s::gui::win::makeBox(1, 100, -1, 1, 0, 0, 0, 0, 0);
+  panel->add(s::gui::win::makeImage(100, BufferedImage::takeSized(300, 100)));
+  column->add(panel);
+  s::gui::win::Spacer* spacer = s::gui::win::Spacer::take();
+  spacer->setFixedWidth(150);
+  column->add(spacer);
+  window->add(column);
+  window->doLayout();
+  window->pack();
+  EXPECT_EQ(window->getClientWidth(), 150 + 4);
+  EXPECT_EQ(window->getClientHeight(), 150 / 3 + 4) << "the picture a third as tall as wide";
 }
 
 TEST(Window, ResetGivesEverySettingItsFreshValue) {
