@@ -415,10 +415,11 @@ std::shared_ptr<MutexObject> openAbstract(std::u16string_view name, bool initial
     while (!(listed = abstract::wholeNamesOfThisUser(presencePrefix, &present)) && lookAgain()) {
     }
   }
+  // As on Windows, and as with a folder, the initial owner of a name that existed does not take it.
   const bool alone = listed && present.size() == 1;
   const std::string ownerPrefix = session::abstractName(object + ".owner.");
   int ownerSocket = -1;
-  if (listed && initialOwner) {
+  if (alone && initialOwner) {
     while ((ownerSocket = abstract::holdAlone(ownerPrefix)) < 0 && lookAgain()) {
     }
     // Another process's owner name is told apart (EBUSY); a list that was never whole is not.
