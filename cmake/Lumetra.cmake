@@ -59,10 +59,13 @@ function(lumetra_target_options target)
 endfunction()
 
 # Sources of FOLDER (recursively), without its tests/ folders.
+# The paths are matched below FOLDER only: a checkout inside a folder named "tests" keeps its
+# sources.
 function(lumetra_sources out folder)
-  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${folder}
        ${folder}/*.cpp ${folder}/*.c)
-  list(FILTER found EXCLUDE REGEX "/tests/")
+  list(FILTER found EXCLUDE REGEX "(^|/)tests/")
+  list(TRANSFORM found PREPEND ${folder}/)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 

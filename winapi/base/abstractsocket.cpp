@@ -233,24 +233,34 @@ std::vector<BoundName> namesIn(const std::vector<ListedSocket>& sockets, const s
 // How many looks are taken for a list known whole before two that agree stand for one.
 constexpr int kLooks = 4;
 
-// The names that begin with `prefix` in a whole list of the system's sockets: one that holds
-// every socket that held its address for the whole look. A look whose last answer had room left
-// reached the end of the list (the system cuts an answer short only when the next message does
-// not fit, and gives the rest in the next); one given in one such answer is whole, as each bucket
-// is walked under its lock. One given in several is whole when a later look shows that nothing was
-// passed over between them (wholeBy), which only a look after it can tell: the list is then whole
-// to the end of that later look. Otherwise the later look is checked in turn. Answers end where
-// they fill up, and a new netlink socket gives its first answer in the system's smallest size, a
-// socket read before in the size of its reads; so of two looks in a row, one is taken on a new
-// socket and the other on the same socket again, and their answers end at other places. The
-// system gives every answer after the first of a look in the size of the reads (it falls back to
-// its smallest size only when it has no memory for that: a look taken then may be taken for whole
-// wrongly). Where sockets come and go so fast that no look is known whole within kLooks looks (any
-// user can make them), two looks in a row that list the same names stand for a whole one: a name
-// both miss was passed over by both, at the end of an answer of each, where their answers end at
-// other places. False with errno set when the system gives no list, EAGAIN when no two looks
-// agreed either.
-bool wholeNames(const std::string& prefix, std::vector<BoundName>* names) {
+// The names of `names` held by sockets of this user.
+std::vector<std::string> ofThisUser(const std::vector<BoundName>& names) {
+  std::vector<std::string> own;
+  for (const BoundName& name : names) {
+    if (name.uid == getuid()) own.push_back(name.name);
+  }
+  return own;
+}
+
+// The names of this user's sockets that begin with `prefix` in a whole list of the system's
+// sockets: one that holds every socket that held its address for the whole look. A look whose
+// last answer had room left reached the end of the list (the system cuts an answer short only
+// when the next message does not fit, and gives the rest in the next); one given in one such
+// answer is whole, as each bucket is walked under its lock. One given in several is whole when a
+// later look shows that nothing was passed over between them (wholeBy), which only a look after
+// it can tell: the list is then whole to the end of that later look. Otherwise the later look is
+// checked in turn. Answers end where they fill up, and a new netlink socket gives its first
+// answer in the system's smallest size, a socket read before in the size of its reads; so of two
+// looks in a row, one is taken on a new socket and the other on the same socket again, and their
+// answers end at other places. The system gives every answer after the first of a look in the
+// size of the reads (it falls back to its smallest size only when it has no memory for that: a
+// look taken then may be taken for whole wrongly). Where sockets come and go so fast that no look
+// is known whole within kLooks looks (any user can make them), two looks in a row that list the
+// same names of this user stand for a whole one: a name both miss was passed over by both, at the
+// end of an answer of each, where their answers end at other places. Only this user's names are
+// compared, so another user's names that come and go, among these or anywhere, delay nothing.
+// False with errno set when the system gives no list, EAGAIN when no two looks agreed either.
+bool wholeNames(const std::string& prefix, std::vector<std::string>* names) {
   int fd = -1;
   auto lookAgain = [&fd](bool sameSocket, SocketLook* look) {
     if (!sameSocket) {
@@ -262,9 +272,9 @@ bool wholeNames(const std::string& prefix, std::vector<BoundName>* names) {
   };
   SocketLook look;
   bool listed = lookAgain(false, &look);
-  if (listed) *names = namesIn(look.sockets, prefix);
+  if (listed) *names = ofThisUser(namesIn(look.sockets, prefix));
   bool agreed = false;
-  std::vector<BoundName> agreement;
+  std::vector<std::string> agreement;
   for (int taken = 1; listed && !(look.reachedEnd && look.partStarts.empty()); ++taken) {
     SocketLook later;
     if (taken == kLooks) {
@@ -276,10 +286,8 @@ bool wholeNames(const std::string& prefix, std::vector<BoundName>* names) {
     } else if (look.reachedEnd && wholeBy(look, later)) {
       break;
     } else {
-      std::vector<BoundName> laterNames = namesIn(later.sockets, prefix);
-      if (!agreed && laterNames.size() == names->size() &&
-          std::equal(laterNames.begin(), laterNames.end(), names->begin(),
-                     [](const BoundName& a, const BoundName& b) { return a.name == b.name && a.uid == b.uid; })) {
+      std::vector<std::string> laterNames = ofThisUser(namesIn(later.sockets, prefix));
+      if (!agreed && laterNames == *names) {
         agreed = true;
         agreement = laterNames;
       }
@@ -314,7 +322,7 @@ int holdName(const std::string& name) { return bindTo(name, false); }
 int holdAlone(const std::string& prefix) {
   // Each process that wants to be alone binds a name of its own under the prefix, and only then
   // looks at every other name there; it keeps its own only when none of them is this user's. Two
-  // processes A and B cannot both keep theirs. The look is whole (wholeBoundNames): it lists every
+  // processes A and B cannot both keep theirs. The look is whole (wholeNamesOfThisUser): it lists every
   // name that was bound for all of it, so a name it misses was bound after it began. If A's look
   // missed B's name, B bound it after A's look began, and so after A had bound its own; B's look,
   // begun after B bound its name, then began after A bound its own, and A's name, kept from then
@@ -332,10 +340,10 @@ int holdAlone(const std::string& prefix) {
   socklen_t length = sizeof own;
   if (getsockname(fd, reinterpret_cast<sockaddr*>(&own), &length) != 0) return failClosing(fd);
   const std::string ownName(own.sun_path + 1, length - offsetof(sockaddr_un, sun_path) - 1);
-  std::vector<BoundName> names;
-  if (!wholeBoundNames(prefix, &names)) return failClosing(fd);
-  for (const BoundName& other : names) {
-    if (other.uid == getuid() && other.name != ownName) {
+  std::vector<std::string> names;
+  if (!wholeNamesOfThisUser(prefix, &names)) return failClosing(fd);
+  for (const std::string& other : names) {
+    if (other != ownName) {
       close(fd);
       errno = EBUSY;
       return -1;
@@ -355,7 +363,7 @@ bool boundNames(const std::string& prefix, std::vector<BoundName>* names) {
   return listed;
 }
 
-bool wholeBoundNames(const std::string& prefix, std::vector<BoundName>* names) {
+bool wholeNamesOfThisUser(const std::string& prefix, std::vector<std::string>* names) {
   names->clear();
   return wholeNames(prefix, names);
 }

@@ -37,7 +37,7 @@ int holdName(const std::string& name);
 
 /// Binds `prefix` followed by a random part (`holdName`) and keeps it only when no other socket
 /// of this user holds a name that begins with `prefix`: the held socket, or -1 with errno EBUSY
-/// when one does (as `wholeBoundNames` when the system gives no whole list, or as `holdName`). Of
+/// when one does (as `wholeNamesOfThisUser` when the system gives no whole list, or as `holdName`). Of
 /// processes that hold such names, at most one gets the socket: see the comment inside.
 int holdAlone(const std::string& prefix);
 
@@ -47,10 +47,12 @@ int holdAlone(const std::string& prefix);
 /// can hide another from that look.
 bool boundNames(const std::string& prefix, std::vector<BoundName>* names);
 
-/// The same from a list known to be whole: one that misses no name bound for the whole look,
-/// however sockets come and go meanwhile (see the comment inside). False with errno set as
-/// `boundNames`, EAGAIN when sockets came and went too fast for a whole one.
-bool wholeBoundNames(const std::string& prefix, std::vector<BoundName>* names);
+/// The names that begin with `prefix` held by sockets of this user, sorted, from a list known to
+/// be whole for them: one that misses none of them bound for the whole look, however sockets come
+/// and go meanwhile (see the comment inside); another user's sockets, however fast they come and
+/// go, keep no look from being whole. False with errno set as `boundNames`, EAGAIN when sockets
+/// came and went too fast for a whole one.
+bool wholeNamesOfThisUser(const std::string& prefix, std::vector<std::string>* names);
 
 /// The names that begin with `prefix` held by sockets of this user; empty when there are none or
 /// the system does not list them.

@@ -98,7 +98,9 @@ BOOL WINAPI ResetEvent(HANDLE event);
 // long, and may begin with "Local\"; "Global\" names fail with ERROR_NOT_SUPPORTED, names with
 // another "\" with ERROR_PATH_NOT_FOUND, and an empty name makes an unnamed mutex. When the
 // name was open already anywhere, CreateMutexW answers that object with ERROR_ALREADY_EXISTS and
-// leaves its ownership as it was; else it sets the last error to 0.
+// leaves its ownership as it was; else it sets the last error to 0. Where that cannot be told for
+// a second (without a folder, the user's own processes open and close the name too fast for a
+// whole list of them), it fails with ERROR_TIMEOUT.
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
 BOOL WINAPI ReleaseMutex(HANDLE mutex);
 

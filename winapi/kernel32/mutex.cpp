@@ -33,12 +33,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,10 +122,13 @@ class MutexObject final : public KernelObject, public std::enable_shared_from_th
     if (m_owner != 0) return m_owner == threadId;
     if (!isNamed() || m_fileHeld) return true;
     if (m_fd < 0) {
+      // One look: this runs under the dispatcher lock. A look that cannot tell whether another
+      // process owns it (the user's names change too fast for a whole list) counts as one that
+      // finds it owned, and the wait looks again.
       m_ownerSocket = abstract::holdAlone(m_ownerName);
       if (m_ownerSocket < 0) {
         // Another process has had it since a thread here abandoned it.
-        m_abandoned = false;
+        if (errno == EBUSY) m_abandoned = false;
         return false;
       }
       m_fileHeld = true;
@@ -351,6 +356,14 @@ bool markPresence(int fd, bool initialOwner, bool* ownerLocked) {
   return false;
 }
 
+// A random number below `bound` (above 0).
+uint32_t randomBelow(uint32_t bound) {
+  static std::mutex lock;
+  static std::minstd_rand random(static_cast<uint32_t>(std::random_device{}()));
+  std::lock_guard guard(lock);
+  return static_cast<uint32_t>(random() % bound);
+}
+
 // Without a folder, the abstract names that stand for a name's file begin with this; a name too
 // long for a socket address is known by its 64-bit FNV-1a hash instead.
 std::string abstractObjectOf(std::u16string_view name) {
@@ -367,34 +380,60 @@ std::string abstractObjectOf(std::u16string_view name) {
 
 // Opens a name without a folder. It is new everywhere when this process's presence name is the
 // user's only one; openings of one name take turns at that look (each holds an opening name
-// alone while it looks), so of two at once only one makes it. Null with the last error set when
-// this process's presence name cannot be had, or the system does not tell whose names are whose.
+// alone while it looks), so of two at once only one makes it. The look, and the take of the owner
+// name for an initial owner, are made on lists known whole for the user's names
+// (abstract::wholeNamesOfThisUser), looked at again while the user's own names change too fast
+// for one, up to the creation wait. Null with the last error set when this process's presence
+// name cannot be had (ERROR_ACCESS_DENIED), the system does not tell whose names are whose
+// (ERROR_NOT_SUPPORTED), or the user's names changed too fast for a whole list all that time
+// (ERROR_TIMEOUT): whether the name was new, or whether another process owns it, cannot be told,
+// and neither answer is given for it.
 std::shared_ptr<MutexObject> openAbstract(std::u16string_view name, bool initialOwner, bool* created) {
   const std::string object = abstractObjectOf(name);
   const std::string presencePrefix = session::abstractName(object + ".open.");
   // Only the user's own openings hold the opening name, each for the moment of its look; one that
   // is not had within the creation wait (its holder stopped right then) leaves the look to race.
   const auto until = std::chrono::steady_clock::now() + kCreationWait;
-  int opening = -1;
-  while ((opening = abstract::holdAlone(session::abstractName(object + ".opening."))) < 0 &&
-         (errno == EBUSY || errno == EAGAIN) && std::chrono::steady_clock::now() < until) {
+  auto lookAgain = [&until] {
+    if (errno != EAGAIN || std::chrono::steady_clock::now() >= until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  };
+  // Openings that find each other's names back off for a random time that doubles, up to 64 ms:
+  // at a fixed step, openings whose looks take longer than the step (a long list that changes all
+  // the time, a busy machine) would keep finding each other, and none would have the name.
+  int opening = -1;
+  for (int backOff = 2; (opening = abstract::holdAlone(session::abstractName(object + ".opening."))) < 0 &&
+                        (errno == EBUSY || errno == EAGAIN) && std::chrono::steady_clock::now() < until;
+       backOff = std::min(backOff * 2, 64)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(randomBelow(backOff * 1000)));
   }
   const int presence = abstract::holdName(presencePrefix + abstract::randomPart());
-  std::vector<abstract::BoundName> present;
-  const bool listed = presence >= 0 && abstract::boundNames(presencePrefix, &present);
+  std::vector<std::string> present;
+  bool listed = false;
+  if (presence >= 0) {
+    while (!(listed = abstract::wholeNamesOfThisUser(presencePrefix, &present)) && lookAgain()) {
+    }
+  }
+  // As on Windows, and as with a folder, the initial owner of a name that existed does not take it.
+  const bool alone = listed && present.size() == 1;
+  const std::string ownerPrefix = session::abstractName(object + ".owner.");
+  int ownerSocket = -1;
+  if (alone && initialOwner) {
+    while ((ownerSocket = abstract::holdAlone(ownerPrefix)) < 0 && lookAgain()) {
+    }
+    // Another process's owner name is told apart (EBUSY); a list that was never whole is not.
+    listed = ownerSocket >= 0 || errno != EAGAIN;
+  }
+  const int error = errno;
+  if (opening >= 0) close(opening);
   if (!listed) {
     if (presence >= 0) close(presence);
-    if (opening >= 0) close(opening);
-    SetLastError(presence < 0 ? ERROR_ACCESS_DENIED : ERROR_NOT_SUPPORTED);
+    if (ownerSocket >= 0) close(ownerSocket);
+    SetLastError(presence < 0 ? ERROR_ACCESS_DENIED : error == EAGAIN ? ERROR_TIMEOUT : ERROR_NOT_SUPPORTED);
     return nullptr;
   }
-  size_t own = 0;
-  for (const abstract::BoundName& other : present) own += other.uid == getuid() ? 1 : 0;
-  const std::string ownerPrefix = session::abstractName(object + ".owner.");
-  const int ownerSocket = initialOwner ? abstract::holdAlone(ownerPrefix) : -1;
-  if (opening >= 0) close(opening);
-  *created = own == 1 && (!initialOwner || ownerSocket >= 0);
+  *created = alone && (!initialOwner || ownerSocket >= 0);
   auto mutex = std::make_shared<MutexObject>(-1, ownerPrefix, presence);
   if (ownerSocket >= 0) {
     std::lock_guard guard(dispatcherLock());

@@ -36,7 +36,8 @@ inline void writeWhole(const std::filesystem::path& path, const std::string& tex
 
 /// Opens the mutex LUMETRA_MUTEX_NAME, with `take` as its initial owner (waiting for it when the
 /// name was open already), and writes what it found to the file LUMETRA_MUTEX_REPORT: "new", or
-/// "existed" and, with `take`, the wait's answer. Then, told by the file REPORT.end, it releases
+/// "existed" (", yet owned" when the creation took it all the same) and, with `take`, the wait's
+/// answer. Then, told by the file REPORT.end, it releases
 /// the mutex ("release") or ends with it as it is.
 inline void openMutexUntilTold(bool take) {
   const char* name = std::getenv("LUMETRA_MUTEX_NAME");
@@ -48,6 +49,8 @@ inline void openMutexUntilTold(bool take) {
   ASSERT_NE(mutex, nullptr);
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
   std::string said = existed ? "existed" : "new";
+  // The initial owner of a name that existed does not take it: its release fails.
+  if (existed && take && ReleaseMutex(mutex)) said += ", yet owned";
   writeWhole(report, said);
   if (existed && take) {
     said += " " + std::to_string(WaitForSingleObject(mutex, INFINITE));

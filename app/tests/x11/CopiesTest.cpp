@@ -59,6 +59,19 @@ size_t occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
+/// Whether a name of the abstract socket namespace that begins with `prefix` and holds `part`
+/// is bound now, as the system lists them.
+bool boundNameHolds(const std::string& prefix, const std::string& part) {
+  std::ifstream list("/proc/net/unix");
+  std::string line;
+  while (std::getline(list, line)) {
+    const size_t at = line.find(" @" + prefix);
+    if (at != std::string::npos && line.find(part, at + 2 + prefix.size()) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
 /// A small tmpfs mounted on a folder for as long as it lives; `mounted` false where the test
 /// may not mount one.
 class SmallFileSystem {
@@ -419,22 +432,31 @@ TEST_F(Copies, WithoutAnyFolderNoOtherUserDelaysAStartOrLetsTwoCopiesRun) {
     if (name == "TMPDIR") value = m_dir.file("read-only").string();
   }
   // The other user jams a name where a copy would listen, and takes every name of the claim to
-  // be the running copy it can derive from what it sees a start open.
-  const std::string prefix = "lumetra-" + std::to_string(getuid()) + "/";
+  // be the running copy it can derive from what it sees a start open on this display. Only this
+  // display's: the names of the others are those of tests that run at once, whose other users
+  // would take them first.
   const std::string display = std::string("x11-") + std::getenv("DISPLAY");
-  ChildProcess squatter(lumetra::testlib::squatterAsOtherUser(
-                            {"--jam", prefix + display + "/1.sock", "--follow", prefix}),
-                        {}, true);
+  const std::string names = "lumetra-" + std::to_string(getuid()) + "/" + display + "/";
+  ChildProcess squatter(
+      lumetra::testlib::squatterAsOtherUser({"--jam", names + "1.sock", "--follow", names}), {},
+      true);
   std::string said;
   ASSERT_TRUE(lumetra::testlib::squatterSaid(squatter, "ready", &said)) << said;
-  // A start shows the other user the names of its claim, for the moment it holds the claim: on
-  // a loaded machine the other user's look at the system's list may miss that moment, and the
-  // program is started again until the other user has taken names of the claim.
+  // A start holds its claim open, a name of it in the system's list, from before its look for a
+  // running copy until its window shows. It is stopped then until the other user has taken the
+  // names it derives; one whose window showed before it was stopped is started again.
+  auto claimOpen = [&] { return boundNameHolds(names, ".open."); };
   bool taken = false;
-  for (int attempt = 0; attempt < 8 && !taken; ++attempt) {
+  for (int attempt = 0; attempt < 10 && !taken; ++attempt) {
     ChildProcess first = start(environment);
+    int looks = 0;
+    ASSERT_TRUE(waitUntil([&] { return claimOpen() || (++looks % 64 == 0 && !windows().empty()); },
+                          30s, 100us))
+        << "the start neither opened its claim nor showed its window";
+    ASSERT_TRUE(first.freeze());
+    if (claimOpen()) taken = lumetra::testlib::squatterSaid(squatter, ".owner\n", &said);
+    ASSERT_TRUE(first.thaw());
     ASSERT_TRUE(waitUntil([&] { return !windows().empty(); }, 30s)) << "the start shows no window";
-    taken = lumetra::testlib::squatterSaid(squatter, ".owner\n", &said, 2);
     closeAndWait(first, windows().front());
   }
   ASSERT_TRUE(taken) << "the other user took no name of the claim: " << said;

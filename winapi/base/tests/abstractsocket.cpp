@@ -58,16 +58,15 @@ TEST(AbstractSocketList, MissesNoNameBoundThroughTheLookWhileOtherSocketsComeAnd
   // sanitizer's) takes as many as a minute holds, and at least a hundred.
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   for (; looks < 1000 && (looks < 100 || std::chrono::steady_clock::now() < until); ++looks) {
-    std::vector<winapi::abstract::BoundName> names;
+    std::vector<std::string> names;
     // Sockets that change too fast for a whole list make a look fail, which is no wrong list.
-    if (!winapi::abstract::wholeBoundNames(own + "held.", &names)) {
+    if (!winapi::abstract::wholeNamesOfThisUser(own + "held.", &names)) {
       ++failed;
       continue;
     }
     // A socket may be listed twice (it came first in its bucket between two answers), never
     // missed.
-    std::set<std::string> listed;
-    for (const winapi::abstract::BoundName& name : names) listed.insert(name.name);
+    const std::set<std::string> listed(names.begin(), names.end());
     partial += listed == heldNames ? 0 : 1;
   }
   stop = true;

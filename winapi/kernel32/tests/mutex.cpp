@@ -527,6 +527,53 @@ TEST(NamedMutex, WithoutAFolderNoOtherUserTakesItDelaysItOrMakesASecondOwner) {
   EXPECT_TRUE(none.nothingMade());
 }
 
+TEST(NamedMutex, WithoutAFolderAnotherUserWhoBindsAndClosesNamesFastMakesNoCreationOrOwnerWrong) {
+  const std::string unavailable = lumetra::testlib::otherUserUnavailable();
+  if (!unavailable.empty()) GTEST_SKIP() << unavailable;
+  TempDir talk;
+  winapi::testsupport::NoFolder none;
+  // Another user crowds the system's list of names, so that it comes in parts, and binds and
+  // closes names among those of the mutex's owner, creation and presence as fast as it can, so
+  // that the list changes between any two of its parts and between any two looks.
+  const std::u16string name = uniqueName("churned");
+  const std::string object = "lumetra-" + std::to_string(getuid()) + "/headless/" + narrow(name);
+  std::vector<std::string> churn = {"--crowd", "2000"};
+  for (const char* part : {".owner.", ".opening.", ".open.", ".owner.", ".open.", ".other."}) {
+    churn.insert(churn.end(), {"--churn", object + part});
+  }
+  ChildProcess squatter(lumetra::testlib::squatterAsOtherUser(churn), {}, true);
+  std::string said;
+  ASSERT_TRUE(lumetra::testlib::squatterSaid(squatter, "ready", &said)) << said;
+
+  // A name no process has open is made by the creation, which owns it; one a process has open
+  // was not, and its owner is had by one process at a time.
+  int wrong = 0;
+  std::string errors;
+  constexpr int kCreations = 20;
+  for (int i = 0; i < kCreations; ++i) {
+    HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
+    const DWORD error = GetLastError();
+    // An owner takes it again at once; a handle that does not own it takes it at once too, as no
+    // other process has it, so the release tells: only the owner's first one succeeds twice.
+    const bool owned = mutex != nullptr && ReleaseMutex(mutex) && WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0;
+    if (mutex == nullptr || error != ERROR_SUCCESS || !owned) {
+      ++wrong;
+      errors +=
+          " " + std::to_string(mutex == nullptr ? -1 : 0) + "/" + std::to_string(error) + "/" + std::to_string(owned);
+    }
+    if (mutex != nullptr) {
+      ReleaseMutex(mutex);
+      CloseHandle(mutex);
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "of " << kCreations << " creations of a new name, " << wrong
+                      << " failed or did not make and own it (handle/error/owned):" << errors;
+  std::vector<std::unique_ptr<Taker>> takers;
+  for (int i = 0; i < 4; ++i) takers.push_back(std::make_unique<Taker>(talk, name, "race" + std::to_string(i)));
+  expectOneMadeItAndTheOthersTakeTurns(takers);
+  EXPECT_TRUE(none.nothingMade());
+}
+
 // Takes the mutex LUMETRA_MUTEX_NAME as its initial owner, or waits for it when the name was
 // open already, and reports to LUMETRA_MUTEX_REPORT (winapi/testsupport/MutexHelper.h).
 TEST(MutexHelper, DISABLED_TakesAMutexUntilTold) { winapi::testsupport::openMutexUntilTold(true); }

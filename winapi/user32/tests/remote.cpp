@@ -3,8 +3,9 @@
 // when the process ends; a process whose folder is removed puts its windows back; and another
 // user who jams names, fills backlogs or replaces the folder with a link hides none of the windows
 // and holds up no look at them, and is never connected to;
-// no link or file put at a name a process makes in its folder is followed or taken; and a process
-// that takes nothing is asked once and holds up no send.
+// no link or file put at a name a process makes in its folder is followed or taken; a process
+// that takes nothing is asked once and holds up no send, and one the system has stopped is asked
+// nothing.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,10 @@
 #include "winapi/user32/remote_protocol.h"
 
 #include <fcntl.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -33,6 +38,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -433,6 +439,109 @@ TEST(Remote, AStoppedProcessHoldsUpNoSendThatGivesUpOnHungWindowsAndAnswersOnceI
   EXPECT_EQ(result, 44u);
 }
 
+/// The connections that wait to be taken at the listening sockets of the process `pid`, where a
+/// process the system has stopped leaves every connection made to it, closed or not: from the
+/// system's list of sockets with their queues (sock_diag). -1 when the process listens nowhere or
+/// the list cannot be had.
+int waitingConnectionsOf(pid_t pid) {
+  std::set<uint64_t> own;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unread;
+    const std::string target = std::filesystem::read_symlink(entry.path(), unread).string();
+    if (target.rfind("socket:[", 0) == 0) own.insert(std::stoull(target.substr(8)));
+  }
+  const int fd = socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return -1;
+  struct {
+    nlmsghdr header;
+    unix_diag_req request;
+  } ask{};
+  ask.header.nlmsg_len = sizeof ask;
+  ask.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  ask.request.sdiag_family = AF_UNIX;
+  ask.request.udiag_states = 1u << 10;  // listening sockets (TCP_LISTEN)
+  ask.request.udiag_show = UDIAG_SHOW_RQLEN;
+  int waiting = -1;
+  bool done = send(fd, &ask, sizeof ask, 0) != static_cast<ssize_t>(sizeof ask);
+  alignas(nlmsghdr) char buffer[16384];
+  while (!done) {
+    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) {
+      waiting = -1;
+      break;
+    }
+    int left = static_cast<int>(got);
+    for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); !done && NLMSG_OK(header, static_cast<unsigned>(left));
+         header = NLMSG_NEXT(header, left)) {
+      if (header->nlmsg_type == NLMSG_DONE || header->nlmsg_type == NLMSG_ERROR) {
+        if (header->nlmsg_type == NLMSG_ERROR) waiting = -1;
+        done = true;
+        break;
+      }
+      const auto* message = static_cast<const unix_diag_msg*>(NLMSG_DATA(header));
+      if (own.count(message->udiag_ino) == 0) continue;
+      int attributes = static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof *message));
+      for (auto* attribute = reinterpret_cast<const rtattr*>(message + 1); RTA_OK(attribute, attributes);
+           attribute = RTA_NEXT(attribute, attributes)) {
+        if (attribute->rta_type != UNIX_DIAG_RQLEN || RTA_PAYLOAD(attribute) < sizeof(unix_diag_rqlen)) continue;
+        unix_diag_rqlen queues{};
+        std::memcpy(&queues, RTA_DATA(attribute), sizeof queues);
+        waiting = std::max(waiting, 0) + static_cast<int>(queues.udiag_rqueue);
+      }
+    }
+  }
+  close(fd);
+  return waiting;
+}
+
+TEST(Remote, AStoppedProcessIsAskedNothingWithAFolderOrWithout) {
+  // A process the system has stopped takes no connection: every look at its windows or send that
+  // gives up on a window that does not respond passes it over without connecting to it, so it
+  // costs a start that looks for a running copy nothing. What would have been asked of it waits
+  // at its listening socket, where it is counted.
+  auto expectNothingAsked = [](lumetra::testlib::ChildProcess& child, HWND remote) {
+    ASSERT_TRUE(child.freeze());
+    ASSERT_EQ(waitingConnectionsOf(child.pid()), 0) << "the helper listens nowhere";
+    Found found;
+    EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
+    WCHAR title[64] = {};
+    GetWindowTextW(remote, title, 64);
+    HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(child.pid()));
+    ASSERT_NE(process, nullptr);
+    WaitForInputIdle(process, 0);
+    CloseHandle(process);
+    DWORD_PTR result = 0;
+    EXPECT_EQ(SendMessageTimeoutW(remote, kComeToFront, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 2000, &result), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    EXPECT_EQ(waitingConnectionsOf(child.pid()), 0) << "the stopped process was asked";
+    // A send that does not give up on hung windows still tries it, and its connection is counted.
+    EXPECT_EQ(SendMessageTimeoutW(remote, kComeToFront, 0, 0, SMTO_NORMAL, 200, &result), 0);
+    EXPECT_EQ(waitingConnectionsOf(child.pid()), 1);
+    // Going on, it takes what waits and answers again.
+    ASSERT_TRUE(child.thaw());
+    EXPECT_TRUE(lumetra::testlib::waitUntil(
+        [&] { return SendMessageTimeoutW(remote, kComeToFront, 1, 0, SMTO_NORMAL, 2000, &result) != 0; }));
+    EXPECT_EQ(result, 43u);
+  };
+  {
+    SCOPED_TRACE("with a folder");
+    HelperInOwnFolder helper;
+    ASSERT_NE(helper.remote, nullptr);
+    expectNothingAsked(helper.child, helper.remote);
+  }
+  {
+    SCOPED_TRACE("without a folder");
+    winapi::testsupport::NoFolder none;
+    lumetra::testlib::ChildProcess child = startHelper();
+    expectInputIdle(child);
+    HWND remote = helperWindowThatAnswers(child);
+    ASSERT_NE(remote, nullptr);
+    expectNothingAsked(child, remote);
+  }
+}
+
 /// Connections to the listening socket at `address` (of `length` bytes) until its backlog is
 /// full, as a process that waits for an answer leaves them; every one stays open.
 std::vector<int> fillBacklog(const sockaddr_un& address, socklen_t length) {
@@ -635,15 +744,17 @@ TEST(Remote, WithoutAFolderNoProcessConnectsToAnotherUsersSocket) {
   // says once for each process and socket who connected).
   lumetra::testlib::ChildProcess marker(
       {lumetra::testlib::besideSelf("lumetra_squatter").string(), "--connect", theirs[0], theirs[1]});
+  // Its id, kept before the wait reaps it.
+  const std::string markerLine = "accepted " + std::to_string(marker.pid()) + "\n";
   ASSERT_TRUE(marker.wait(20000));
   ASSERT_EQ(marker.exitCode(), 0);
-  const std::string markerLine = "accepted " + std::to_string(marker.pid()) + "\n";
-  lumetra::testlib::waitUntil([&] {
+  const bool marked = lumetra::testlib::waitUntil([&] {
     said += counter.readOutput();
     size_t count = 0;
     for (size_t at = said.find(markerLine); at != std::string::npos; at = said.find(markerLine, at + 1)) ++count;
     return count == 2;
   });
+  ASSERT_TRUE(marked) << "the other user did not take the marking connections:\n" << said;
   size_t accepted = 0;
   for (size_t at = said.find("accepted "); at != std::string::npos; at = said.find("accepted ", at + 1)) ++accepted;
   EXPECT_EQ(accepted, 2u) << "a process connected to another user's socket:\n" << said;
