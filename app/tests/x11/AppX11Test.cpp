@@ -1079,15 +1079,32 @@ TEST_F(AppX11, ABadDropWhileAnotherClientIsActiveShowsItsReportAboveTheWindow) {
         return box.found();
       },
       20));
-  settledPlace(window);
+  const RECT placed = settledPlace(window);
 
   // The files come from a file manager, another client, whose window is the active one.
   Display* x = viewer.display();
-  // It stands in the screen's corner, clear of the program's window in the middle, where the
-  // user drags from it: its place is the user's (USPosition), which every manager keeps.
-  const ::Window files = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 200, 150, 0, 0, 0);
+  // It stands in a corner of the screen clear of the program's window, where the user drags from
+  // it (a manager may have put the program's window in any corner): its place is the user's
+  // (USPosition), which every manager keeps.
+  const RECT work = viewer.workArea();
+  POINT corner{work.left, work.top};
+  for (const POINT candidate :
+       {POINT{work.left, work.top}, POINT{work.right - 220, work.top},
+        POINT{work.left, work.bottom - 190}, POINT{work.right - 220, work.bottom - 190}}) {
+    // Its frame's room beside its 200 x 150 pixels.
+    const RECT room{candidate.x, candidate.y, candidate.x + 220, candidate.y + 190};
+    RECT overlap;
+    if (!IntersectRect(&overlap, &room, &placed)) {
+      corner = candidate;
+      break;
+    }
+  }
+  const ::Window files =
+      XCreateSimpleWindow(x, DefaultRootWindow(x), corner.x, corner.y, 200, 150, 0, 0, 0);
   XSizeHints place{};
   place.flags = USPosition | USSize;
+  place.x = corner.x;
+  place.y = corner.y;
   place.width = 200;
   place.height = 150;
   XSetWMNormalHints(x, files, &place);
@@ -1171,12 +1188,35 @@ TEST_F(AppX11, ABadDropWhileAnotherClientIsActiveShowsItsReportAboveTheWindow) {
   // back; the report is above again at once and stays there. That it stays shows only over a
   // span of time: the report is watched for 2 s once it is above again.
   viewer.click(window, 3, 3, Button1);
+  if (managed) {
+    // The report stands above the window before the manager takes the click too: the watch
+    // begins once the manager has handled it. A manager handles what reaches it in order, so
+    // once it has carried out a request sent after the click (the other client's window kept
+    // above the others), the raise the click makes, if any, has come.
+    XEvent keepAbove{};
+    keepAbove.xclient.type = ClientMessage;
+    keepAbove.xclient.window = files;
+    keepAbove.xclient.message_type = viewer.atom("_NET_WM_STATE");
+    keepAbove.xclient.format = 32;
+    keepAbove.xclient.data.l[0] = 1;  // add
+    keepAbove.xclient.data.l[1] = static_cast<long>(viewer.atom("_NET_WM_STATE_ABOVE"));
+    keepAbove.xclient.data.l[3] = 1;  // asked by an application
+    XSendEvent(x, DefaultRootWindow(x), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &keepAbove);
+    XFlush(x);
+    ASSERT_TRUE(waitFor([&] {
+      return hasAtom(atomsOf(viewer, files, "_NET_WM_STATE"), viewer.atom("_NET_WM_STATE_ABOVE"));
+    })) << desktopName()
+        << " kept the other client's window above no others";
+  }
   EXPECT_TRUE(waitFor([&] { return stackedAbove(viewer, report, window); }, 2))
       << "a click on the main window covered the report under " << desktopName();
   EXPECT_FALSE(waitFor([&] { return !stackedAbove(viewer, report, window); }, 2))
       << "the report went under the main window after a click on it under " << desktopName();
 
-  // Its OK button stands in the middle of its bottom row, 12 pixels above the edge.
+  // Its OK button stands in the middle of its bottom row, 12 pixels above the edge, once the
+  // report holds still where its manager put it.
+  settledPlace(report);
   XWindowAttributes reportAttrs;
   ASSERT_TRUE(XGetWindowAttributes(x, report, &reportAttrs));
   viewer.click(report, reportAttrs.width / 2, reportAttrs.height - 12 - 11, Button1);
