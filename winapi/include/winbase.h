@@ -99,7 +99,7 @@ BOOL WINAPI ResetEvent(HANDLE event);
 // another "\" with ERROR_PATH_NOT_FOUND, and an empty name makes an unnamed mutex. When the
 // name was open already anywhere, CreateMutexW answers that object with ERROR_ALREADY_EXISTS and
 // leaves its ownership as it was; else it sets the last error to 0. Where that cannot be told for
-// a second (without a folder, the user's own processes open and close the name too fast for a
+// a second and twelve looks (without a folder, the user's own processes open and close the name too fast for a
 // whole list of them), it fails with ERROR_TIMEOUT.
 HANDLE WINAPI CreateMutexW(LPSECURITY_ATTRIBUTES attributes, BOOL initialOwner, LPCWSTR name);
 BOOL WINAPI ReleaseMutex(HANDLE mutex);

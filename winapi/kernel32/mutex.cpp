@@ -55,8 +55,12 @@ constexpr off_t kPresenceByte = 1;
 constexpr char kOwned = '1';
 constexpr char kReleased = '0';
 // How long an opening waits for a process that is creating the same name to finish: that takes
-// microseconds, so only a process stopped right then makes the wait run out.
+// microseconds with a folder, and without one a look at the user's names, which on a long list
+// that changes all the time or a busy machine takes up to a quarter of a second; so the wait lasts
+// a second and at least as many tries at the name, and only a process stopped right then makes it
+// run out.
 constexpr auto kCreationWait = std::chrono::seconds(1);
+constexpr int kCreationTries = 12;
 // A name's longest file name part: longer escaped names go into folders of this length.
 constexpr size_t kNamePart = 200;
 
@@ -75,6 +79,54 @@ bool lockByte(int fd, short type, off_t byte) {
 // Writes the owner byte; a byte that cannot be written leaves only the next owner's news of an
 // abandonment wrong.
 bool writeState(int fd, char state) { return pwrite(fd, &state, 1, kOwnerByte) == 1; }
+
+// A random number below `bound` (above 0).
+uint32_t randomBelow(uint32_t bound) {
+  static std::mutex lock;
+  static std::minstd_rand random(static_cast<uint32_t>(std::random_device{}()));
+  std::lock_guard guard(lock);
+  return static_cast<uint32_t>(random() % bound);
+}
+
+/// The tries of one process at holding a name alone (abstract::holdAlone) where others may try at
+/// once: tries that overlap find each other, and none has it. So after each failed try the next
+/// one waits for a random time below a bound that doubles, from twice the time the try took up to
+/// sixteen times it, and one of several finds the others' tries outside its own. A fixed bound
+/// would not do: tries that take longer than it (a long list that changes all the time, a busy
+/// machine) would overlap nearly always.
+class Turns {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  /// One try: the held socket, or -1 with errno set as holdAlone's.
+  int tryHold(const std::string& prefix) {
+    const Clock::time_point start = Clock::now();
+    const int fd = abstract::holdAlone(prefix);
+    const int error = errno;
+    ++m_tries;
+    if (fd >= 0) {
+      m_doublings = 0;
+      m_next = {};
+      return fd;
+    }
+    m_doublings = std::min(m_doublings + 1, 4);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    const auto bound = std::max<std::chrono::microseconds>(took, std::chrono::milliseconds(1)) * (1 << m_doublings);
+    m_next = Clock::now() + std::chrono::microseconds(randomBelow(static_cast<uint32_t>(bound.count())));
+    errno = error;
+    return -1;
+  }
+  /// Waits until the next try is due.
+  void pause() const { std::this_thread::sleep_until(m_next); }
+  /// Whether the next try is due.
+  bool due() const { return Clock::now() >= m_next; }
+  int tries() const { return m_tries; }
+
+ private:
+  int m_doublings = 0;
+  int m_tries = 0;
+  Clock::time_point m_next{};
+};
 
 class MutexObject;
 
@@ -124,8 +176,10 @@ class MutexObject final : public KernelObject, public std::enable_shared_from_th
     if (m_fd < 0) {
       // One look: this runs under the dispatcher lock. A look that cannot tell whether another
       // process owns it (the user's names change too fast for a whole list) counts as one that
-      // finds it owned, and the wait looks again.
-      m_ownerSocket = abstract::holdAlone(m_ownerName);
+      // finds it owned, and the wait looks again, when its turn comes: the waits of several
+      // processes take turns, or their looks would keep finding each other.
+      if (!m_turns.due()) return false;
+      m_ownerSocket = m_turns.tryHold(m_ownerName);
       if (m_ownerSocket < 0) {
         // Another process has had it since a thread here abandoned it.
         if (errno == EBUSY) m_abandoned = false;
@@ -227,6 +281,7 @@ class MutexObject final : public KernelObject, public std::enable_shared_from_th
   const std::string m_ownerName;
   const int m_presence;
   mutable int m_ownerSocket = -1;  // holds a name under m_ownerName while this process owns it
+  mutable Turns m_turns;           // this process's tries at the owner name
   // Guarded by the dispatcher lock.
   DWORD m_owner = 0;
   DWORD m_count = 0;
@@ -356,14 +411,6 @@ bool markPresence(int fd, bool initialOwner, bool* ownerLocked) {
   return false;
 }
 
-// A random number below `bound` (above 0).
-uint32_t randomBelow(uint32_t bound) {
-  static std::mutex lock;
-  static std::minstd_rand random(static_cast<uint32_t>(std::random_device{}()));
-  std::lock_guard guard(lock);
-  return static_cast<uint32_t>(random() % bound);
-}
-
 // Without a folder, the abstract names that stand for a name's file begin with this; a name too
 // long for a socket address is known by its 64-bit FNV-1a hash instead.
 std::string abstractObjectOf(std::u16string_view name) {
@@ -391,23 +438,27 @@ std::string abstractObjectOf(std::u16string_view name) {
 std::shared_ptr<MutexObject> openAbstract(std::u16string_view name, bool initialOwner, bool* created) {
   const std::string object = abstractObjectOf(name);
   const std::string presencePrefix = session::abstractName(object + ".open.");
-  // Only the user's own openings hold the opening name, each for the moment of its look; one that
-  // is not had within the creation wait (its holder stopped right then) leaves the look to race.
-  const auto until = std::chrono::steady_clock::now() + kCreationWait;
-  auto lookAgain = [&until] {
-    if (errno != EAGAIN || std::chrono::steady_clock::now() >= until) return false;
+  // Only the user's own openings hold the opening name, each for the moment of its look, and
+  // those that find each other's names take turns (Turns). One that is not had within the creation
+  // wait (its holder stopped right then) leaves the look to race.
+  const auto start = std::chrono::steady_clock::now();
+  auto waited = [&start](int tries) {
+    return tries >= kCreationTries && std::chrono::steady_clock::now() >= start + kCreationWait;
+  };
+  Turns turns;
+  int opening = -1;
+  while ((opening = turns.tryHold(session::abstractName(object + ".opening."))) < 0 &&
+         (errno == EBUSY || errno == EAGAIN) && !waited(turns.tries())) {
+    turns.pause();
+  }
+  // A look that could not tell (the user's names changed too fast for a whole list) is taken
+  // again, within the creation wait too.
+  int looks = 0;
+  auto lookAgain = [&waited, &looks] {
+    if (errno != EAGAIN || waited(++looks)) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
   };
-  // Openings that find each other's names back off for a random time that doubles, up to 64 ms:
-  // at a fixed step, openings whose looks take longer than the step (a long list that changes all
-  // the time, a busy machine) would keep finding each other, and none would have the name.
-  int opening = -1;
-  for (int backOff = 2; (opening = abstract::holdAlone(session::abstractName(object + ".opening."))) < 0 &&
-                        (errno == EBUSY || errno == EAGAIN) && std::chrono::steady_clock::now() < until;
-       backOff = std::min(backOff * 2, 64)) {
-    std::this_thread::sleep_for(std::chrono::microseconds(randomBelow(backOff * 1000)));
-  }
   const int presence = abstract::holdName(presencePrefix + abstract::randomPart());
   std::vector<std::string> present;
   bool listed = false;

@@ -115,6 +115,13 @@ class Taker {
   ChildProcess m_child;
 };
 
+// What each taker reported, and whether it still runs.
+std::string reportsOf(const std::vector<std::unique_ptr<Taker>>& takers) {
+  std::string reports;
+  for (const auto& taker : takers) reports += " [" + taker->report() + (taker->child().running() ? "]" : ", ended]");
+  return reports;
+}
+
 /// Waits for every taker of a new name, started at once, to report, and checks that one made and
 /// owned the name and that the others take it in turn, each owner's release letting exactly one
 /// more take it.
@@ -140,7 +147,7 @@ void expectOneMadeItAndTheOthersTakeTurns(std::vector<std::unique_ptr<Taker>>& t
     if (released == 0) {
       EXPECT_EQ(made, 1) << "one creation made the name";
     }
-    ASSERT_EQ(owners, 1);
+    ASSERT_EQ(owners, 1) << reportsOf(takers);
     owner->tell("release");
     ASSERT_TRUE(owner->child().wait(20000));
     if (released + 1 < count) {
@@ -148,7 +155,8 @@ void expectOneMadeItAndTheOthersTakeTurns(std::vector<std::unique_ptr<Taker>>& t
         int owning = 0;
         for (auto& taker : takers) owning += taker->owns() && taker->child().running() ? 1 : 0;
         return owning == 1;
-      }));
+      })) << "after "
+          << released + 1 << " releases, not one owner: " << reportsOf(takers);
     }
   }
 }
