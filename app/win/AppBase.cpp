@@ -352,7 +352,9 @@ void AppBase::lookAgainOnceShown(bool activate, bool sendInstanceEvent, bool pas
   // copy run once its claim was not had in time, and shows a window of its own when it goes on.
   // Under the claim, the copy whose window shows later hands over to the one that showed first:
   // a copy that runs without the claim takes it for this look, and one whose holder is still
-  // frozen leaves the look to that holder, which makes it when its own window shows.
+  // frozen leaves the look to that holder, which makes it when its own window shows. The other
+  // copy is asked afresh and given the whole idle wait: on a busy machine it may have been late
+  // to answer this copy's first look, which is why both run.
   if (m_instanceClaim == nullptr) {
     m_instanceClaim = system::win::takeInstanceClaim();
     if (m_instanceClaim == nullptr) {
@@ -360,7 +362,7 @@ void AppBase::lookAgainOnceShown(bool activate, bool sendInstanceEvent, bool pas
     }
   }
   uint32_t processId = 0;
-  if (system::win::findLiveInstanceProcess(&processId, 0)) {
+  if (system::win::findLiveInstanceProcess(&processId, 0, system::win::Asking::Afresh)) {
     if (activate) {
       system::win::notifyInstance(processId, passTitles ? m_localizer : nullptr, m_titleTextId,
                                   sendInstanceEvent);

@@ -163,18 +163,22 @@ bool findOtherInstanceProcess(uint32_t* processId) {
   return findInstanceProcess(processId, [](uint32_t) { return true; });
 }
 
-bool findLiveInstanceProcess(uint32_t* processId, DWORD windowWaitMs) {
-  return findInstanceProcess(
-      processId, [windowWaitMs](uint32_t id) { return answersHandOver(id, windowWaitMs); });
+bool findLiveInstanceProcess(uint32_t* processId, DWORD windowWaitMs, Asking asking) {
+  return findInstanceProcess(processId, [windowWaitMs, asking](uint32_t id) {
+    return answersHandOver(id, windowWaitMs, asking);
+  });
 }
 
-bool answersHandOver(uint32_t processId, DWORD windowWaitMs) {
+bool answersHandOver(uint32_t processId, DWORD windowWaitMs, Asking asking) {
   if (!waitForProcessWindow(processId, windowWaitMs)) return false;
   const std::vector<TitledWindow> windows = titledWindowsOf(processId);
   if (windows.empty()) return false;
   DWORD_PTR result = 0;
-  return SendMessageTimeoutW(windows.front().window, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG,
-                             kInstanceAnswerMs, &result) != 0;
+  // A send that gives up on hung windows fails at once to a window that did not answer lately.
+  const bool once = asking == Asking::Once;
+  return SendMessageTimeoutW(windows.front().window, WM_NULL, 0, 0,
+                             SMTO_BLOCK | (once ? SMTO_ABORTIFHUNG : 0),
+                             once ? kInstanceAnswerMs : kInstanceIdleWaitMs, &result) != 0;
 }
 
 HANDLE takeInstanceClaim(DWORD waitMs) {

@@ -33,16 +33,29 @@ constexpr DWORD kInstanceClaimWaitMs = 5000;
 /// ignoring case; its id goes to `processId`. False when there is none or no snapshot.
 bool findOtherInstanceProcess(uint32_t* processId);
 
+/// How a look asks a copy whether it answers.
+enum class Asking {
+  /// Within kInstanceAnswerMs, and not at all when it did not answer lately: a start that looks
+  /// for a running copy waits on a frozen one once at most.
+  Once,
+  /// Afresh, within kInstanceIdleWaitMs, however it answered before: the look that settles which
+  /// of two copies that both run goes on, where a copy that was late on a busy machine answers
+  /// now.
+  Afresh,
+};
+
 /// Whether the copy `processId` runs for this user on this display and answers: once it has a
 /// window here (waited for at most `windowWaitMs`), its first window with a text answers
-/// WM_NULL within kInstanceAnswerMs. A copy left behind by a lost display, a frozen one or one
-/// on another display does not, and is left alone.
-bool answersHandOver(uint32_t processId, DWORD windowWaitMs = kInstanceIdleWaitMs);
+/// WM_NULL, asked as `asking` says. A copy left behind by a lost display, a frozen one or one on
+/// another display does not, and is left alone.
+bool answersHandOver(uint32_t processId, DWORD windowWaitMs = kInstanceIdleWaitMs,
+                     Asking asking = Asking::Once);
 
 /// The first other process, in snapshot order, whose executable path equals this program's,
 /// ignoring case, and that answers (`answersHandOver`, waiting at most `windowWaitMs` for each
 /// one's window); its id goes to `processId`. False when there is none or no snapshot.
-bool findLiveInstanceProcess(uint32_t* processId, DWORD windowWaitMs = kInstanceIdleWaitMs);
+bool findLiveInstanceProcess(uint32_t* processId, DWORD windowWaitMs = kInstanceIdleWaitMs,
+                             Asking asking = Asking::Once);
 
 /// The claim of a start to be this program's one running copy for this user on this display:
 /// the named mutex of this executable's path (ignoring case, as copies are recognised), taken

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,8 +38,14 @@ constexpr int32_t kTitleId = 500000;
 
 HWND g_owner = nullptr;
 HWND g_main = nullptr;
+// A probe busy for longer than a start's look waits whenever it is asked whether it answers.
+bool g_late = false;
 
 LRESULT CALLBACK probeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NULL && g_late) {
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(s::system::win::kInstanceAnswerMs + 1000));
+  }
   if (message == kComeToFrontMessage || message == kInstanceEventMessage) {
     std::printf("%s %u\n", hwnd == g_main ? "main" : hwnd == g_owner ? "owner" : "other", message);
     std::fflush(stdout);
@@ -57,6 +64,7 @@ TEST(RunningHelper, DISABLED_ShowsAnOwnerAndAMainWindow) {
     std::promise<void>().get_future().wait();
     return;
   }
+  g_late = std::string(mode) == "late";
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = probeProc;
@@ -117,6 +125,13 @@ TEST(RunningHelper, DISABLED_HandsOver) {
     uint32_t pid = 0;
     const bool live = s::system::win::findLiveInstanceProcess(&pid);
     std::printf("%s %u\n", live ? "live" : "notlive", live ? pid : 0u);
+  } else if (mode == "asked") {
+    // Looks as a start does, then as the look that settles which of two running copies goes on.
+    uint32_t pid = 0;
+    const bool once = s::system::win::findLiveInstanceProcess(&pid);
+    const bool afresh =
+        s::system::win::findLiveInstanceProcess(&pid, 0, s::system::win::Asking::Afresh);
+    std::printf("%s %s\n", once ? "live" : "notlive", afresh ? "live" : "notlive");
   } else if (mode == "desktop") {
     std::printf("%s\n", s::system::win::isOtherInstanceOnDesktop() ? "found" : "notfound");
     const bool told = s::system::win::notifyOtherInstanceOnDesktop(
@@ -306,6 +321,17 @@ TEST(RunningInstance, OnlyACopyThatAnswersCountsAsLive) {
   std::string none;
   ChildProcess windowless = copies.probe(copies.copy("Other"), "nowindow", &none);
   EXPECT_NE(copies.handOver(copies.copy("Other"), "live").find("notlive"), std::string::npos);
+}
+
+TEST(RunningInstance, ACopySlowToAnswerIsGivenTheWholeIdleWaitByTheLookThatSettlesTwoCopies) {
+  Copies copies;
+  std::string shown;
+  ChildProcess first = copies.probe(copies.copy("Probe"), "late", &shown);
+  ASSERT_NE(shown.find("ready"), std::string::npos);
+  // Busy for longer than a start's look waits, as a copy on a busy machine can be, it is not the
+  // running copy for that look; asked afresh with the whole idle wait, it answers.
+  const std::string output = copies.handOver(copies.copy("Probe"), "asked");
+  EXPECT_NE(output.find("notlive live\n"), std::string::npos) << output;
 }
 
 TEST(RunningInstance, StartsOfOneProgramTakeTurnsAtTheClaimAndOneThatDiedHoldsNoOneUp) {
