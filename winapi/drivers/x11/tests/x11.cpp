@@ -805,25 +805,30 @@ TEST_F(X11, AListRefilledWithRedrawingOffShowsItsNewScrollBarOnTheScreen) {
     InvalidateRect(list, nullptr, TRUE);
   };
   // The middle of the bar's up arrow, clear of its edges and its triangle, where rows that fill
-  // the list's width show their background.
-  RECT place{};
-  GetWindowRect(list, &place);
-  const POINT arrow{place.right - GetSystemMetrics(SM_CXVSCROLL) / 2 - 1, place.top + 3};
+  // the list's width show their background; read where the list is at each look, as a busy
+  // manager may still move the window.
+  const auto arrow = [list, this] {
+    RECT place{};
+    GetWindowRect(list, &place);
+    return screenPixel(place.right - GetSystemMetrics(SM_CXVSCROLL) / 2 - 1, place.top + 3);
+  };
   const auto rgb = [](int index) {
     const COLORREF c = GetSysColor(index);
     return static_cast<unsigned long>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
   };
   const unsigned long face = rgb(COLOR_BTNFACE), window = rgb(COLOR_WINDOW);
+  // The bound only keeps a broken case from hanging: a busy compositing manager can take seconds.
+  constexpr int kBound = 20;
   refill(2);
-  ASSERT_TRUE(pumpUntil([&] { return screenPixel(arrow.x, arrow.y) == window; }))
-      << "rows that fit fill the list's width: " << std::hex << screenPixel(arrow.x, arrow.y);
+  ASSERT_TRUE(pumpUntil([&] { return arrow() == window; }, kBound))
+      << "rows that fit fill the list's width: " << std::hex << arrow();
   refill(40);
   EXPECT_TRUE(GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL);
-  EXPECT_TRUE(pumpUntil([&] { return screenPixel(arrow.x, arrow.y) == face; }))
-      << "the bar's up arrow is not on the screen: " << std::hex << screenPixel(arrow.x, arrow.y);
+  EXPECT_TRUE(pumpUntil([&] { return arrow() == face; }, kBound))
+      << "the bar's up arrow is not on the screen: " << std::hex << arrow();
   refill(2);
-  EXPECT_TRUE(pumpUntil([&] { return screenPixel(arrow.x, arrow.y) == window; }))
-      << "the bar stays on the screen: " << std::hex << screenPixel(arrow.x, arrow.y);
+  EXPECT_TRUE(pumpUntil([&] { return arrow() == window; }, kBound))
+      << "the bar stays on the screen: " << std::hex << arrow();
   DestroyWindow(list);
 }
 
