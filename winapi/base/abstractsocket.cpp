@@ -281,6 +281,7 @@ bool wholeNames(const std::string& prefix, std::vector<std::string>* names) {
       listed = agreed;
       *names = std::move(agreement);
       if (!agreed) errno = EAGAIN;
+      break;
     } else if (!lookAgain(taken % 2 == 1, &later)) {
       listed = false;
     } else if (look.reachedEnd && wholeBy(look, later)) {
@@ -330,6 +331,14 @@ int holdAlone(const std::string& prefix) {
   // count, so no one else's name delays or stops this, and names are random so no one else can
   // take the one wanted first. A look that the system's churn keeps from being whole fails
   // (EAGAIN), and the name is not kept.
+  // One look first, without binding: a name of the user's that it shows is held (the system lists
+  // only names that are bound), so the process is not alone and binds nothing, which would only
+  // make the others' tries fail too, and saves the whole look. A name it misses is found by the
+  // whole look.
+  if (!namesOfThisUser(prefix).empty()) {
+    errno = EBUSY;
+    return -1;
+  }
   int fd = -1;
   for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
     fd = holdName(prefix + randomPart());
