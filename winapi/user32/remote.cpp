@@ -415,9 +415,11 @@ bool tookRequestWithin(int fd, int timeoutMs) {
   return ioctl(fd, SIOCOUTQ, &queued) != 0 || queued == 0;
 }
 
-// The window list this process hands out where no folder holds it.
+// The window list this process hands out where no folder holds it. Never destroyed, as the
+// folder's name below: the watch's thread may publish again, and the server's threads answer,
+// while the process ends.
 std::mutex g_listLock;
-std::string g_list;
+std::string& g_list = *new std::string;
 
 void serve(int client) {
   unsigned char request[sizeof(Request)];
@@ -447,7 +449,7 @@ unsigned long g_serverChoice = 0;
 int g_serverFd = -1;
 
 // The folder the server's socket and the list were made in; empty without one.
-std::string g_serverFolder;
+std::string& g_serverFolder = *new std::string;
 // The socket file the server listens at there: what the name held once it was bound.
 dev_t g_socketDevice = 0;
 ino_t g_socketInode = 0;
