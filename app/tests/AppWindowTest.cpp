@@ -2,6 +2,7 @@
 // middle-click action, the skin name of a description with its own skinner, and the update
 // check's decisions against a version page the test serves; the skin the about window wears, and
 // its height, which is what it holds at every display scale.
+#include "app/tests/AboutWindow.h"
 #include "app/tests/AppFixture.h"
 #include "app/tests/ShownPicture.h"
 #include "app/tests/UserInput.h"
@@ -57,6 +58,18 @@ class WindowDescription : public AppTest {
     m_windows.clear();
     s::app::setAppHooks(nullptr);
     AppTest::TearDown();
+  }
+
+  /// The About window of `app`, made through the program's hooks and opened; null when it is not.
+  /// `description` gets its description, which is released after it.
+  static s::gui::dialogs::About3* openAbout(AppBase* app, s::app::IAppWindow** description) {
+    s::app::win::installStartUpHooks();
+    s::gui::dialogs::About3* about = lumetra::apptest::aboutThroughHooks(app, description);
+    if (about != nullptr && !about->open(nullptr)) {
+      about->release();
+      return nullptr;
+    }
+    return about;
   }
 
   AppWindow* describe(const char16_t* name, const char16_t* middleClick = u"Close",
@@ -257,16 +270,9 @@ constexpr double kShownPictureMismatch = 12.0;
 
 TEST_F(WindowDescription, TheAboutWindowMadeThroughTheProgramsHooksShowsTheSkinPicture) {
   AppBase* app = startApp();
-  s::app::win::installStartUpHooks();
-  s::app::IAppWindow* description =
-      s::app::appHooks().makeAppWindow(app, u"AboutWindow", 340, 285, u"Close", u"Classic LG");
-  ASSERT_NE(description, nullptr);
-  s::gui::dialogs::About3* about = s::gui::dialogs::About3::take();
-  about->setWindowDescription(description);
-  about->setLocalizer(app->getLocalizer());
-  about->setSettings(app->getSettings());
-  about->setSkinner(description->getSkinner());
-  ASSERT_TRUE(about->open(nullptr));
+  s::app::IAppWindow* description = nullptr;
+  s::gui::dialogs::About3* about = openAbout(app, &description);
+  ASSERT_NE(about, nullptr);
   ASSERT_NE(about->getWindow(), nullptr);
   s::image::win::BufferedImage* picture = app->decodeSkinImage1(nullptr);
   ASSERT_NE(picture, nullptr);
@@ -302,16 +308,9 @@ class AboutWindowHelper : public WindowDescription {};
 TEST_F(AboutWindowHelper, DISABLED_Measures) {
   ASSERT_TRUE(winapi::testsupport::useParentsScreen());
   AppBase* app = startApp();
-  s::app::win::installStartUpHooks();
-  s::app::IAppWindow* description =
-      s::app::appHooks().makeAppWindow(app, u"AboutWindow", 340, 285, u"Close", u"Classic LG");
-  ASSERT_NE(description, nullptr);
-  s::gui::dialogs::About3* about = s::gui::dialogs::About3::take();
-  about->setWindowDescription(description);
-  about->setLocalizer(app->getLocalizer());
-  about->setSettings(app->getSettings());
-  about->setSkinner(description->getSkinner());
-  ASSERT_TRUE(about->open(nullptr));
+  s::app::IAppWindow* description = nullptr;
+  s::gui::dialogs::About3* about = openAbout(app, &description);
+  ASSERT_NE(about, nullptr);
   HWND frame = about->getWindow()->getHandle();
   RECT window{}, client{}, close{};
   ::GetWindowRect(frame, &window);

@@ -3,6 +3,7 @@
 // through XDND, starts the program again and closes it through the window manager protocol.
 #include "app/LumetraApp.h"
 #include "app/dialogs/effect/tests/AudioFiles.h"
+#include "app/tests/AboutWindow.h"
 #include "app/tests/ShownPicture.h"
 #include "app/win/AppBase.h"
 #include "app/win/StartUpHooks.h"
@@ -1364,6 +1365,17 @@ std::vector<std::pair<int, int>> menuBarEntries(const Shot& shot, int top, int b
   return entries;
 }
 
+/// The entries of the program's menu bar in `window` (File, View, Language and About) once all
+/// four show; what shows at the end of the wait otherwise.
+std::vector<std::pair<int, int>> shownMenuBar(Viewer& viewer, ::Window window) {
+  std::vector<std::pair<int, int>> entries;
+  waitFor([&] {
+    entries = menuBarEntries(viewer.shoot(window), 2, 18);
+    return entries.size() == 4;
+  });
+  return entries;
+}
+
 TEST_F(AppX11, OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing) {
   Display* x = viewer.display();
   const std::string missing = largeScreenMissing(x);
@@ -1383,12 +1395,8 @@ TEST_F(AppX11, OneQuickClickOnTheLanguageTitleOfACentredWindowChoosesNothing) {
       << placeText(viewer.framePlace(window));
   place = settledPlace(window);
   // File, View, Language and About in the bar at the top of the window.
-  std::vector<std::pair<int, int>> entries;
-  ASSERT_TRUE(waitFor([&] {
-    entries = menuBarEntries(viewer.shoot(window), 2, 18);
-    return entries.size() == 4;
-  })) << entries.size()
-      << " entries in the menu bar";
+  const std::vector<std::pair<int, int>> entries = shownMenuBar(viewer, window);
+  ASSERT_EQ(entries.size(), 4u) << "entries in the menu bar";
   // The click goes to the active window, as a user's does: a manager that activates the window
   // after the menu opened would close it again.
   const std::string active = viewer.property(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW", XA_WINDOW);
@@ -1789,14 +1797,9 @@ TEST_F(AppX11, TheAboutWindowWearsItsSkinOverItsOwnerAndShowsTheProgramsPicture)
     return ownerNative != 0;
   }));
 
-  s::app::IAppWindow* description =
-      s::app::appHooks().makeAppWindow(app, u"AboutWindow", 340, 285, u"Close", u"Classic LG");
-  ASSERT_NE(description, nullptr);
-  s::gui::dialogs::About3* about = s::gui::dialogs::About3::take();
-  about->setWindowDescription(description);
-  about->setLocalizer(app->getLocalizer());
-  about->setSettings(app->getSettings());
-  about->setSkinner(description->getSkinner());
+  s::app::IAppWindow* description = nullptr;
+  s::gui::dialogs::About3* about = lumetra::apptest::aboutThroughHooks(app, &description);
+  ASSERT_NE(about, nullptr);
   ASSERT_TRUE(about->open(owner));
   ASSERT_NE(about->getWindow(), nullptr);
   ASSERT_NE(about->getWindow()->getSkinner(), nullptr);
@@ -1876,12 +1879,8 @@ TEST_F(AppX11, AClickOnFileRightAfterADialogClosedByEscapeOpensTheMenu) {
   ChildProcess program = startWithWindow(&window);
   ASSERT_NE(window, 0u) << "no window titled " << kTitle;
   settledPlace(window);
-  std::vector<std::pair<int, int>> entries;
-  ASSERT_TRUE(waitFor([&] {
-    entries = menuBarEntries(viewer.shoot(window), 2, 18);
-    return entries.size() == 4;
-  })) << entries.size()
-      << " entries in the menu bar";
+  const std::vector<std::pair<int, int>> entries = shownMenuBar(viewer, window);
+  ASSERT_EQ(entries.size(), 4u) << "entries in the menu bar";
   const int fileX = (entries[0].first + entries[0].second) / 2;
   // Whether a window is the active one, where the manager tells (a bare server has none).
   const auto isActive = [&](::Window w) {

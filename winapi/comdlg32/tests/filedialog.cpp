@@ -11,6 +11,7 @@
 #include "testlib/TempDir.h"
 #include "winapi/comdlg32/Browsing.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
+#include "winapi/testsupport/DialogCase.h"
 #include "winapi/testsupport/Locale.h"
 
 #include <unistd.h>
@@ -24,6 +25,8 @@
 using lumetra::testlib::TempDir;
 using winapi::HeadlessDriver;
 using winapi::testsupport::Locale;
+using winapi::testsupport::middleOnScreen;
+using winapi::testsupport::textOf;
 
 namespace {
 
@@ -50,19 +53,9 @@ struct Dialog {
   }
 };
 
-std::u16string windowText(HWND hwnd) {
-  char16_t buffer[1024] = {};
-  GetWindowTextW(hwnd, buffer, 1024);
-  return buffer;
-}
-
-class FileDialogTest : public testing::Test {
+class FileDialogTest : public winapi::testsupport::DialogCase {
  protected:
-  void SetUp() override {
-    driver = HeadlessDriver::current();
-    ASSERT_NE(driver, nullptr);
-    driver->clearAnswers();
-    driver->clearShownMessageBoxes();
+  void fill() override {
     std::filesystem::create_directory(dir.file("Beta"));
     std::filesystem::create_directory(dir.file("alpha"));
     touch(dir.file("a.MP3"));
@@ -70,8 +63,6 @@ class FileDialogTest : public testing::Test {
     touch(dir.file("c.txt"));
     touch(dir.file(".hidden.mp3"));
   }
-  HeadlessDriver* driver = nullptr;
-  TempDir dir;
 };
 
 TEST_F(FileDialogTest, OneScriptedFileComesBackAsItsFullPathWithOffsets) {
@@ -247,47 +238,47 @@ LRESULT g_count = 0;
 
 TEST_F(FileDialogTest, ARunDialogListsFiltersAndNavigates) {
   static TempDir* folder = &dir;
-  std::vector<void (*)(HWND)> steps = {
-      [](HWND dialog) {
-        // Folders first, then the files that match "*.mp3;*.wav" ignoring case; no
-        // hidden names.
-        g_count = SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0);
-        g_folder = windowText(GetDlgItem(dialog, 1137));
-        // A typed pattern becomes the filter.
-        SetDlgItemTextW(dialog, 1148, u"*.txt");
-        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0), 3);
-        // A typed folder in the Windows form opens.
-        SetDlgItemTextW(dialog, 1148, folder->windowsPath("Beta").c_str());
-        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(windowText(GetDlgItem(dialog, 1137)), folder->file("Beta").u16string());
-        EXPECT_EQ(SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0), 0);
-        // Backspace in the list goes up.
-        SetFocus(GetDlgItem(dialog, 1120));
-        SendDlgItemMessageW(dialog, 1120, WM_KEYDOWN, VK_BACK, 0);
-        EXPECT_EQ(windowText(GetDlgItem(dialog, 1137)), folder->path().u16string());
-        // A double-click opens a folder, and Up goes back.
-        SendDlgItemMessageW(dialog, 1120, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 18 + 5));
-        EXPECT_EQ(windowText(GetDlgItem(dialog, 1137)), folder->file("Beta").u16string());
-        SendMessageW(dialog, WM_COMMAND, 1138, 0);
-        EXPECT_EQ(windowText(GetDlgItem(dialog, 1137)), folder->path().u16string());
-        // Back to the first filter, where type-ahead finds "b.wav".
-        SendDlgItemMessageW(dialog, 1136, CB_SETCURSEL, 0, 0);
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1136)));
-        // "B" finds the folder Beta first, and once more the file b.wav.
-        SendDlgItemMessageW(dialog, 1120, WM_CHAR, u'B', 0);
-        EXPECT_EQ(windowText(GetDlgItem(dialog, 1148)), u"");
-        SendDlgItemMessageW(dialog, 1120, WM_CHAR, u'b', 0);
-        EXPECT_EQ(windowText(GetDlgItem(dialog, 1148)), u"b.wav");
-      },
-      [](HWND) {
-        // Enter chooses the name in the field.
-        HeadlessDriver::current()->key(VK_RETURN, true);
-        HeadlessDriver::current()->key(VK_RETURN, false);
-      },
-      // Whatever went wrong, the dialog ends.
-      [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }};
+  std::vector<void (*)(HWND)> steps = {[](HWND dialog) {
+                                         // Folders first, then the files that match "*.mp3;*.wav" ignoring case; no
+                                         // hidden names.
+                                         g_count = SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0);
+                                         g_folder = textOf(GetDlgItem(dialog, 1137));
+                                         // A typed pattern becomes the filter.
+                                         SetDlgItemTextW(dialog, 1148, u"*.txt");
+                                         SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+                                         EXPECT_EQ(SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0), 3);
+                                         // A typed folder in the Windows form opens.
+                                         SetDlgItemTextW(dialog, 1148, folder->windowsPath("Beta").c_str());
+                                         SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+                                         EXPECT_EQ(textOf(GetDlgItem(dialog, 1137)), folder->file("Beta").u16string());
+                                         EXPECT_EQ(SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0), 0);
+                                         // Backspace in the list goes up.
+                                         SetFocus(GetDlgItem(dialog, 1120));
+                                         SendDlgItemMessageW(dialog, 1120, WM_KEYDOWN, VK_BACK, 0);
+                                         EXPECT_EQ(textOf(GetDlgItem(dialog, 1137)), folder->path().u16string());
+                                         // A double-click opens a folder, and Up goes back.
+                                         SendDlgItemMessageW(dialog, 1120, WM_LBUTTONDBLCLK, MK_LBUTTON,
+                                                             MAKELPARAM(5, 18 + 5));
+                                         EXPECT_EQ(textOf(GetDlgItem(dialog, 1137)), folder->file("Beta").u16string());
+                                         SendMessageW(dialog, WM_COMMAND, 1138, 0);
+                                         EXPECT_EQ(textOf(GetDlgItem(dialog, 1137)), folder->path().u16string());
+                                         // Back to the first filter, where type-ahead finds "b.wav".
+                                         SendDlgItemMessageW(dialog, 1136, CB_SETCURSEL, 0, 0);
+                                         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE),
+                                                      reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1136)));
+                                         // "B" finds the folder Beta first, and once more the file b.wav.
+                                         SendDlgItemMessageW(dialog, 1120, WM_CHAR, u'B', 0);
+                                         EXPECT_EQ(textOf(GetDlgItem(dialog, 1148)), u"");
+                                         SendDlgItemMessageW(dialog, 1120, WM_CHAR, u'b', 0);
+                                         EXPECT_EQ(textOf(GetDlgItem(dialog, 1148)), u"b.wav");
+                                       },
+                                       [](HWND) {
+                                         // Enter chooses the name in the field.
+                                         HeadlessDriver::current()->key(VK_RETURN, true);
+                                         HeadlessDriver::current()->key(VK_RETURN, false);
+                                       },
+                                       // Whatever went wrong, the dialog ends.
+                                       [](HWND dialog) { SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }};
   g_steps = &steps;
   g_step = 0;
   Dialog d(OFN_EXPLORER | OFN_FILEMUSTEXIST);
@@ -316,11 +307,11 @@ TEST_F(FileDialogTest, SeveralFilesAreChosenInTheListWithShiftCtrlAndCtrlA) {
                                          SetFocus(list);
                                          // Rows: alpha, Beta, a.MP3, b.wav, c.txt.
                                          SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, rowPoint(2));
-                                         afterClick = windowText(GetDlgItem(dialog, 1148));
+                                         afterClick = textOf(GetDlgItem(dialog, 1148));
                                          SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, rowPoint(4));
-                                         afterCtrlClick = windowText(GetDlgItem(dialog, 1148));
+                                         afterCtrlClick = textOf(GetDlgItem(dialog, 1148));
                                          SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, rowPoint(3));
-                                         afterShiftClick = windowText(GetDlgItem(dialog, 1148));
+                                         afterShiftClick = textOf(GetDlgItem(dialog, 1148));
                                          shiftCount = SendMessageW(list, LB_GETSELCOUNT, 0, 0);
                                          HeadlessDriver::current()->key(VK_CONTROL, true);
                                          HeadlessDriver::current()->key('A', true, 1);
@@ -359,32 +350,11 @@ TEST_F(FileDialogTest, SeveralFilesAreChosenInTheListWithShiftCtrlAndCtrlA) {
 
 // What a user does in a dialog run for real: clicks and double-clicks at the screen point of a
 // list row or a button, and keys.
-POINT screenPoint(HWND control, POINT client) {
-  ClientToScreen(control, &client);
-  return client;
-}
 
-// The middle of the list row that shows `name` (a row the list shows, at the top), found by the
+// The point in the list row that shows `name` (a row the list shows, at the top), found by the
 // row's own text.
 POINT rowNamed(HWND dialog, const std::u16string& name) {
-  HWND list = GetDlgItem(dialog, 1120);
-  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT row = 0; row < count; ++row) {
-    char16_t text[256] = {};
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
-    if (text != name) continue;
-    RECT r{};
-    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
-    return screenPoint(list, POINT{r.left + 30, (r.top + r.bottom) / 2});
-  }
-  ADD_FAILURE() << "no row shows \"" << std::string(name.begin(), name.end()) << "\"";
-  return POINT{-1, -1};
-}
-
-POINT middleOf(HWND control) {
-  RECT r{};
-  GetClientRect(control, &r);
-  return screenPoint(control, POINT{r.right / 2, r.bottom / 2});
+  return winapi::testsupport::rowOnScreen(GetDlgItem(dialog, 1120), name);
 }
 
 void click(POINT p) { HeadlessDriver::current()->click(p.x, p.y); }
@@ -411,7 +381,7 @@ void pickAndConfirm(HWND dialog) {
   }
   click(row);
   if (g_confirm == Confirm::Enter) press(VK_RETURN);
-  if (g_confirm == Confirm::OpenButton) click(middleOf(GetDlgItem(dialog, IDOK)));
+  if (g_confirm == Confirm::OpenButton) click(middleOnScreen(GetDlgItem(dialog, IDOK)));
 }
 
 void cancel(HWND dialog) { SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0); }
@@ -436,20 +406,14 @@ BOOL runWithSteps(BOOL(WINAPI* run)(LPOPENFILENAMEW), OPENFILENAMEW& ofn, const 
 // Names that are ordinary on Linux but mean something else typed: spaces at either end, a quote,
 // a drive letter, wildcards; and a name without an extension beside the same name with the
 // default extension. Beside them the files a reading of the text as typed would take instead.
-class PickedNamesTest : public testing::Test {
+class PickedNamesTest : public winapi::testsupport::DialogCase {
  protected:
-  void SetUp() override {
-    driver = HeadlessDriver::current();
-    ASSERT_NE(driver, nullptr);
-    driver->clearAnswers();
-    driver->clearShownMessageBoxes();
+  void fill() override {
     for (const char* name : {"  .wav", "dq\".wav", "trail space.wav ", "Z:.wav", "q?.wav", "star*.wav", "song", ".wav",
                              "qa.wav", "starry.wav", "song.wav"}) {
       touch(dir.file(name));
     }
   }
-  HeadlessDriver* driver = nullptr;
-  TempDir dir;
 };
 
 TEST_F(PickedNamesTest, AFilePickedInTheListIsOpenedByItsOwnNameHoweverConfirmed) {
@@ -529,8 +493,8 @@ TEST_F(PickedNamesTest, TextTypedOverAPickIsReadAsTyped) {
                                    {[](HWND dialog) { click(rowNamed(dialog, u"star*.wav")); },
                                     [](HWND dialog) {
                                       // The user clicks into the name field and selects its text...
-                                      fieldAfterPick = windowText(GetDlgItem(dialog, 1148));
-                                      click(middleOf(GetDlgItem(dialog, 1148)));
+                                      fieldAfterPick = textOf(GetDlgItem(dialog, 1148));
+                                      click(middleOnScreen(GetDlgItem(dialog, 1148)));
                                       HeadlessDriver::current()->key(VK_CONTROL, true);
                                       HeadlessDriver::current()->key('A', true, 1);
                                       HeadlessDriver::current()->key('A', false);
@@ -571,10 +535,20 @@ struct Shown {
 std::vector<Shown> g_shown;
 
 void look(HWND dialog) {
-  g_shown.push_back(Shown{windowText(GetDlgItem(dialog, 1137)), SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0)});
+  g_shown.push_back(Shown{textOf(GetDlgItem(dialog, 1137)), SendDlgItemMessageW(dialog, 1120, LB_GETCOUNT, 0, 0)});
 }
 
-void clickUp(HWND dialog) { click(middleOf(GetDlgItem(dialog, 1138))); }
+void clickUp(HWND dialog) { click(middleOnScreen(GetDlgItem(dialog, 1138))); }
+
+// Steps of a walk through folders: a look at what the dialog shows, then Up, or Cancel.
+void lookAndGoUp(HWND dialog) {
+  look(dialog);
+  clickUp(dialog);
+}
+void lookAndCancel(HWND dialog) {
+  look(dialog);
+  cancel(dialog);
+}
 
 std::filesystem::path g_removed;
 
@@ -592,18 +566,7 @@ TEST_F(FileDialogTest, AFolderRemovedWhileShownIsSaidToBeGoneWhenEnteredOrGoneUp
                                ASSERT_EQ(lumetra::testlib::run({"rm", "-rf", g_removed.string()}).exitCode, 0);
                                doubleClick(rowNamed(dialog, u"inner"));
                              },
-                             [](HWND dialog) {
-                               look(dialog);
-                               clickUp(dialog);
-                             },
-                             [](HWND dialog) {
-                               look(dialog);
-                               clickUp(dialog);
-                             },
-                             [](HWND dialog) {
-                               look(dialog);
-                               cancel(dialog);
-                             }}));
+                             lookAndGoUp, lookAndGoUp, lookAndCancel}));
   const std::u16string gone = dir.file("gone").u16string(), inner = dir.file("gone/inner").u16string();
   ASSERT_EQ(g_shown.size(), 4u);
   EXPECT_EQ(g_shown[0].folder, gone);
@@ -640,26 +603,12 @@ TEST(FileDialogHelper, DISABLED_EntersFoldersOfAnotherUserThatCannotBeRead) {
   g_shown.clear();
   Dialog d(OFN_EXPLORER | OFN_FILEMUSTEXIST);
   EXPECT_FALSE(runWithSteps(GetOpenFileNameW, d.ofn, windowsForm(folder / "home" / "public"),
-                            {[](HWND dialog) {
-                               look(dialog);
-                               clickUp(dialog);
-                             },
-                             [](HWND dialog) {
-                               look(dialog);
-                               clickUp(dialog);
-                             },
+                            {lookAndGoUp, lookAndGoUp,
                              [](HWND dialog) {
                                look(dialog);
                                doubleClick(rowNamed(dialog, u"theirs"));
                              },
-                             [](HWND dialog) {
-                               look(dialog);
-                               clickUp(dialog);
-                             },
-                             [](HWND dialog) {
-                               look(dialog);
-                               cancel(dialog);
-                             }}));
+                             lookAndGoUp, lookAndCancel}));
   ASSERT_EQ(g_shown.size(), 5u);
   EXPECT_EQ(g_shown[0].rows, 1);  // song.wav
   EXPECT_EQ(g_shown[1].folder, (folder / "home").u16string());
@@ -722,7 +671,7 @@ void CALLBACK readWords(HWND, UINT, UINT_PTR id, DWORD) {
   HWND dialog = FindWindowW(u"#32770", nullptr);
   if (dialog == nullptr) return;
   KillTimer(nullptr, id);
-  g_caption = windowText(dialog);
+  g_caption = textOf(dialog);
   SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
@@ -768,11 +717,11 @@ TEST(ColourDialog, TheFullPartKeepsItsEditsInStepAndAddsCustomColours) {
   driver->clearAnswers();
   static std::u16string read[6];
   std::vector<void (*)(HWND)> steps = {[](HWND dialog) {
-    for (int i = 0; i < 6; ++i) read[i] = windowText(GetDlgItem(dialog, 0x2BF + i));
+    for (int i = 0; i < 6; ++i) read[i] = textOf(GetDlgItem(dialog, 0x2BF + i));
     // Green typed: the colour and the hue, saturation and luminance follow.
     SetDlgItemTextW(dialog, 0x2C3, u"255");
-    EXPECT_EQ(windowText(GetDlgItem(dialog, 0x2BF)), u"40");
-    EXPECT_EQ(windowText(GetDlgItem(dialog, 0x2C1)), u"120");
+    EXPECT_EQ(textOf(GetDlgItem(dialog, 0x2BF)), u"40");
+    EXPECT_EQ(textOf(GetDlgItem(dialog, 0x2C1)), u"120");
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(0x2C8, BN_CLICKED), 0);
     SendMessageW(dialog, WM_COMMAND, IDOK, 0);
   }};

@@ -10,6 +10,7 @@
 #include "testlib/Process.h"
 #include "testlib/TempDir.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
+#include "winapi/testsupport/DialogCase.h"
 #include "winapi/testsupport/AtScale.h"
 
 #include <filesystem>
@@ -58,13 +59,9 @@ std::u16string withoutSeparator(std::u16string path) {
   return path;
 }
 
-class FolderDialogTest : public testing::Test {
+class FolderDialogTest : public winapi::testsupport::DialogCase {
  protected:
-  void SetUp() override {
-    driver = HeadlessDriver::current();
-    ASSERT_NE(driver, nullptr);
-    driver->clearAnswers();
-    driver->clearShownMessageBoxes();
+  void fill() override {
     std::filesystem::create_directory(dir.file("out"));
     info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
     info.lpszTitle = u"Please select the output folder.";
@@ -72,8 +69,6 @@ class FolderDialogTest : public testing::Test {
     info.lParam = reinterpret_cast<LPARAM>(&log);
     info.pszDisplayName = name;
   }
-  HeadlessDriver* driver = nullptr;
-  TempDir dir;
   Log log;
   BROWSEINFOW info{};
   char16_t name[MAX_PATH] = {};

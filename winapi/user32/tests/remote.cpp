@@ -111,6 +111,17 @@ HWND findByTitle(const char16_t* wanted = kTitle) {
   return nullptr;
 }
 
+// Whether the helper's window `remote` still answers, retitling itself, and is found by its new
+// title where this process looks now.
+void expectRetitledAndFound(HWND remote) {
+  DWORD_PTR result = 0;
+  EXPECT_TRUE(lumetra::testlib::waitUntil([&] {
+    return SendMessageTimeoutW(remote, kRetitle, 0, 0, SMTO_NORMAL, 2000, &result) != 0;
+  })) << "the helper's window no longer answers";
+  EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle(kNewTitle) != nullptr; }))
+      << "the helper's window is no longer found";
+}
+
 // The helper's window once it is published.
 HWND waitForHelperWindow() {
   HWND remote = nullptr;
@@ -823,12 +834,7 @@ TEST(Remote, AProcessWhoseFolderIsRemovedPutsItsWindowsBackAndIsFoundThere) {
   EXPECT_TRUE(lumetra::testlib::waitUntil([&] { return fs::exists(socket) && fs::exists(list); }))
       << "the helper's socket or list is missing";
   EXPECT_EQ(fs::status(mine).permissions(), fs::perms::owner_all);
-  DWORD_PTR result = 0;
-  EXPECT_TRUE(lumetra::testlib::waitUntil([&] {
-    return SendMessageTimeoutW(remote, kRetitle, 0, 0, SMTO_NORMAL, 2000, &result) != 0;
-  })) << "the helper's window no longer answers";
-  EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle(kNewTitle) != nullptr; }))
-      << "the helper's window is no longer found";
+  expectRetitledAndFound(remote);
 }
 
 TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothingThere) {
@@ -855,12 +861,7 @@ TEST(Remote, AProcessWhoseFolderIsReplacedByAnotherUsersLinkMovesAndLeavesNothin
   ASSERT_EQ(renameat2(AT_FDCWD, link.c_str(), AT_FDCWD, mine.c_str(), RENAME_EXCHANGE), 0) << strerror(errno);
 
   // The helper moves its windows, and this process finds them where it looks now, retitled.
-  DWORD_PTR result = 0;
-  EXPECT_TRUE(lumetra::testlib::waitUntil([&] {
-    return SendMessageTimeoutW(remote, kRetitle, 0, 0, SMTO_NORMAL, 2000, &result) != 0;
-  })) << "the helper's window no longer answers";
-  EXPECT_TRUE(lumetra::testlib::waitUntil([] { return findByTitle(kNewTitle) != nullptr; }))
-      << "the helper's window is no longer found";
+  expectRetitledAndFound(remote);
   EXPECT_TRUE(fs::is_empty(theirs)) << "something was put into the other user's folder";
 }
 

@@ -14,6 +14,7 @@
 #include "testlib/X11Windows.h"
 #include "testlib/Xvfb.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
+#include "winapi/testsupport/DialogCase.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -30,6 +31,8 @@ namespace {
 
 using lumetra::testlib::TempDir;
 using lumetra::testlib::Xvfb;
+using winapi::testsupport::middleOnScreen;
+using winapi::testsupport::textOf;
 
 Display* g_viewer = nullptr;
 int g_step = 0;
@@ -140,6 +143,22 @@ void CALLBACK drive(HWND, UINT, UINT_PTR id, DWORD) {
   }
 }
 
+// Runs the Open dialog for several existing files of `filter` in `folder`, the chosen ones into
+// `buffer`, while `step` drives it every 50 ms.
+BOOL openSeveral(const std::u16string& folder, const char16_t* filter, TIMERPROC step, std::vector<char16_t>* buffer) {
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = buffer->data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer->size());
+  ofn.lpstrFilter = filter;
+  ofn.lpstrInitialDir = folder.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, step);
+  const BOOL chosen = GetOpenFileNameW(&ofn);
+  KillTimer(nullptr, timer);
+  return chosen;
+}
+
 TEST(X11FileDialog, ChoosesTwoFilesOfAFilteredFolderByClicksAndReturn) {
   if (!Xvfb::running()) GTEST_SKIP() << Xvfb::skipReason();
   TempDir dir;
@@ -151,16 +170,7 @@ TEST(X11FileDialog, ChoosesTwoFilesOfAFilteredFolderByClicksAndReturn) {
 
   std::vector<char16_t> buffer(4096);
   const std::u16string folder = dir.windowsPath("");
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-  ofn.lpstrFilter = u"Audio\0*.mp3\0";
-  ofn.lpstrInitialDir = folder.c_str();
-  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, drive);
-  BOOL chosen = GetOpenFileNameW(&ofn);
-  KillTimer(nullptr, timer);
+  const BOOL chosen = openSeveral(folder, u"Audio\0*.mp3\0", drive, &buffer);
   XCloseDisplay(g_viewer);
   g_viewer = nullptr;
 
@@ -229,36 +239,9 @@ HWND boxOf(HWND dialog) {
   return 0;
 }
 
-std::u16string textOf(HWND hwnd) {
-  char16_t text[1024] = {};
-  GetWindowTextW(hwnd, text, 1024);
-  return text;
-}
-
 // The screen point in the list row that shows `name`, found by the row's own text.
 POINT rowNamed(HWND dialog, const std::u16string& name) {
-  HWND list = GetDlgItem(dialog, 1120);
-  const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (LRESULT row = 0; row < count; ++row) {
-    char16_t text[256] = {};
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
-    if (text != name) continue;
-    RECT r{};
-    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
-    POINT p{r.left + 30, (r.top + r.bottom) / 2};
-    ClientToScreen(list, &p);
-    return p;
-  }
-  ADD_FAILURE() << "no row shows \"" << std::string(name.begin(), name.end()) << "\"";
-  return POINT{-1, -1};
-}
-
-POINT middleOf(HWND control) {
-  RECT r{};
-  GetClientRect(control, &r);
-  POINT p{r.right / 2, r.bottom / 2};
-  ClientToScreen(control, &p);
-  return p;
+  return winapi::testsupport::rowOnScreen(GetDlgItem(dialog, 1120), name);
 }
 
 void pressKey(::Window native, KeySym symbol) {
@@ -434,13 +417,13 @@ TEST(X11FileDialogFolders, AFolderRemovedWhileShownIsSaidToBeGoneWhenEnteredOrGo
                            answerBox,
                            [](HWND dialog) {
                              if (!lookOnceBoxGone(dialog)) return false;
-                             clickAt(g_dialogNative, middleOf(GetDlgItem(dialog, 1138)), 0);  // Up
+                             clickAt(g_dialogNative, middleOnScreen(GetDlgItem(dialog, 1138)), 0);  // Up
                              return true;
                            },
                            answerBox,
                            [](HWND dialog) {
                              if (!lookOnceBoxGone(dialog)) return false;
-                             clickAt(g_dialogNative, middleOf(GetDlgItem(dialog, 1138)), 0);
+                             clickAt(g_dialogNative, middleOnScreen(GetDlgItem(dialog, 1138)), 0);
                              return true;
                            },
                            [](HWND dialog) {
@@ -699,17 +682,7 @@ TEST(X11CommonDialogs, MovedByATypedPathIntoALargerFolderTheOpenDialogShowsItsLi
   g_bigFolder = dir.windowsPath("big");
 
   std::vector<char16_t> buffer(4096);
-  const std::u16string folder = dir.windowsPath("small");
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-  ofn.lpstrFilter = u"Audio\0*.wav\0";
-  ofn.lpstrInitialDir = folder.c_str();
-  ofn.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST;
-  UINT_PTR timer = SetTimer(nullptr, 0, 50, moveIntoBigFolder);
-  EXPECT_FALSE(GetOpenFileNameW(&ofn));
-  KillTimer(nullptr, timer);
+  EXPECT_FALSE(openSeveral(dir.windowsPath("small"), u"Audio\0*.wav\0", moveIntoBigFolder, &buffer));
   XCloseDisplay(g_viewer);
   g_viewer = nullptr;
 
