@@ -379,12 +379,8 @@ bool wholeNamesOfThisUser(const std::string& prefix, std::vector<std::string>* n
 
 std::vector<std::string> namesOfThisUser(const std::string& prefix) {
   std::vector<BoundName> names;
-  std::vector<std::string> own;
-  if (!boundNames(prefix, &names)) return own;
-  for (BoundName& name : names) {
-    if (name.uid == getuid()) own.push_back(std::move(name.name));
-  }
-  return own;
+  if (!boundNames(prefix, &names)) return {};
+  return ofThisUser(names);
 }
 
 int connectWithin(const sockaddr_un& address, socklen_t length, int timeoutMs) {
