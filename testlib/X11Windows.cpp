@@ -4,6 +4,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <string>
+
 namespace lumetra::testlib {
 
 namespace {
@@ -163,6 +165,24 @@ ScreenBox visibleFrame(Display* display, ::Window w) {
   }
   if (data != nullptr) XFree(data);
   return box;
+}
+
+unsigned long shownPixel(Display* display, ::Window w, int x, int y) {
+  const std::string manager = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+  const bool composited =
+      XGetSelectionOwner(display, XInternAtom(display, manager.c_str(), False)) != None;
+  QuietErrors quiet(display);
+  ::Window from = DefaultRootWindow(display);
+  if (composited) {
+    ::Window child = 0;
+    if (!XTranslateCoordinates(display, from, w, x, y, &x, &y, &child)) return 0xFFFFFFFF;
+    from = w;
+  }
+  XImage* image = XGetImage(display, from, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0xFFFFFFFF;
+  const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
 }
 
 }  // namespace lumetra::testlib

@@ -47,4 +47,12 @@ struct ScreenBox {
 /// invisible borders for the pointer to grab for a resize. All zero when `w` is gone.
 ScreenBox visibleFrame(Display* display, ::Window w);
 
+/// The colour (0xRRGGBB) that `w` shows at the screen point (x, y), or 0xFFFFFFFF when it cannot
+/// be read. Without a compositing manager that is the screen's pixel there. A compositing manager
+/// (mutter) shows each window from the window's own picture, and under load it now and then
+/// leaves a change of that picture off the screen until its next repaint of the screen, which
+/// can be much later; under one, the pixel is read from the window's picture, which holds all
+/// the program drew.
+unsigned long shownPixel(Display* display, ::Window w, int x, int y);
+
 }  // namespace lumetra::testlib

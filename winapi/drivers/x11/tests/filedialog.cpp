@@ -573,7 +573,7 @@ TEST(X11CommonDialogs, TheFolderBoxAndAMessageBoxAreModalDialogsOfTheirOwner) {
 namespace {
 
 // What the open dialog showed after the user typed the path of a larger folder and pressed
-// Return: the rows of its list, whether it kept a scroll bar, and the screen's colour where the
+// Return: the rows of its list, whether it kept a scroll bar, and the colour it showed where the
 // bar's up arrow lies, once that was the button face's or the time was up.
 struct BigFolderLook {
   bool typed = false;
@@ -585,15 +585,6 @@ struct BigFolderLook {
 };
 BigFolderLook g_big;
 std::u16string g_bigFolder;
-
-// The colour of a screen pixel, as the second client reads it.
-unsigned long screenPixel(POINT at) {
-  XImage* image = XGetImage(g_viewer, DefaultRootWindow(g_viewer), at.x, at.y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return 0xFFFFFFFF;
-  const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-  XDestroyImage(image);
-  return p;
-}
 
 // Types a text of printable ASCII into the X window as a keyboard would, Shift held for the
 // characters of its upper level.
@@ -627,6 +618,12 @@ POINT barArrow(HWND list) {
                r.top + GetSystemMetrics(SM_CYEDGE) + 3};
 }
 
+// The colour the dialog shows in the middle of its list's up arrow.
+unsigned long arrowColour(::Window native, HWND list) {
+  const POINT at = barArrow(list);
+  return lumetra::testlib::shownPixel(g_viewer, native, at.x, at.y);
+}
+
 unsigned long rgbOf(int colour) {
   const COLORREF c = GetSysColor(colour);
   return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
@@ -646,7 +643,7 @@ void CALLBACK moveIntoBigFolder(HWND, UINT, UINT_PTR, DWORD) {
       return;
     }
     // The list of one row is on the screen: its background where the bar would be.
-    if (SendMessageW(list, LB_GETCOUNT, 0, 0) != 1 || screenPixel(barArrow(list)) != rgbOf(COLOR_WINDOW)) return;
+    if (SendMessageW(list, LB_GETCOUNT, 0, 0) != 1 || arrowColour(native, list) != rgbOf(COLOR_WINDOW)) return;
     SetFocus(GetDlgItem(dialog, 1148));
     typeText(native, g_bigFolder);
     key(native, XK_Return, KeyPress);
@@ -657,7 +654,7 @@ void CALLBACK moveIntoBigFolder(HWND, UINT, UINT_PTR, DWORD) {
   }
   g_big.rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
   g_big.hasBar = (GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL) != 0;
-  g_big.arrow = screenPixel(barArrow(list));
+  g_big.arrow = arrowColour(native, list);
   if ((g_big.rows == 120 && g_big.arrow == rgbOf(COLOR_BTNFACE)) || std::chrono::steady_clock::now() > g_big.until) {
     screenshot(native, "file_dialog_big_folder.png");
     g_big.done = true;

@@ -200,13 +200,8 @@ class X11 : public ::testing::Test {
     return POINT{x, y};
   }
 
-  unsigned long screenPixel(int x, int y) {
-    XImage* image = XGetImage(viewer, DefaultRootWindow(viewer), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return 0xFFFFFFFF;
-    unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
-  }
+  // The colour the test window shows at a screen point, as testlib::shownPixel reads it.
+  unsigned long shownPixel(int x, int y) { return lumetra::testlib::shownPixel(viewer, native, x, y); }
 
   void send(Window w, XEvent& e, long mask) {
     XSendEvent(viewer, w, False, mask, &e);
@@ -782,13 +777,12 @@ TEST_F(X11, WindowStatesFollowTheWindowManagerAndStayWhenTheProgramSetsThem) {
 }
 
 TEST_F(X11, PaintedPixelsReachTheScreen) {
-  EXPECT_TRUE(pumpUntil([&] { return screenPixel(100 + 20, 80 + 20) == 0xFF0000; }))
-      << std::hex << screenPixel(120, 100);
-  EXPECT_EQ(screenPixel(100 + 100, 80 + 100), 0x0000FFu);
+  EXPECT_TRUE(pumpUntil([&] { return shownPixel(100 + 20, 80 + 20) == 0xFF0000; })) << std::hex << shownPixel(120, 100);
+  EXPECT_EQ(shownPixel(100 + 100, 80 + 100), 0x0000FFu);
   // A repaint after an invalidation reaches the screen too.
   g_events.clear();
   SetWindowPos(top, nullptr, 0, 0, 300, 150, SWP_NOMOVE | SWP_NOZORDER);
-  EXPECT_TRUE(pumpUntil([&] { return screenPixel(100 + 280, 80 + 20) == 0x0000FF; }));
+  EXPECT_TRUE(pumpUntil([&] { return shownPixel(100 + 280, 80 + 20) == 0x0000FF; }));
 }
 
 // The common dialogs fill their lists anew with redrawing off; a list that then needs a scroll bar
@@ -810,14 +804,14 @@ TEST_F(X11, AListRefilledWithRedrawingOffShowsItsNewScrollBarOnTheScreen) {
   const auto arrow = [list, this] {
     RECT place{};
     GetWindowRect(list, &place);
-    return screenPixel(place.right - GetSystemMetrics(SM_CXVSCROLL) / 2 - 1, place.top + 3);
+    return shownPixel(place.right - GetSystemMetrics(SM_CXVSCROLL) / 2 - 1, place.top + 3);
   };
   const auto rgb = [](int index) {
     const COLORREF c = GetSysColor(index);
     return static_cast<unsigned long>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
   };
   const unsigned long face = rgb(COLOR_BTNFACE), window = rgb(COLOR_WINDOW);
-  // The bound only keeps a broken case from hanging: a busy compositing manager can take seconds.
+  // The bound only keeps a broken case from hanging.
   constexpr int kBound = 20;
   refill(2);
   ASSERT_TRUE(pumpUntil([&] { return arrow() == window; }, kBound))
