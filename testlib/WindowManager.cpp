@@ -39,6 +39,10 @@ Display* volatile s_probeConnection = nullptr;
 // A desktop manager's private home, and the processes that use it: ended, and the folder removed,
 // as the test process ends (see desktopSession()).
 TempDir* s_home = nullptr;
+// The folder of the session bus's socket, removed as the test process ends: a bus that listens in
+// the system's temporary folder leaves its socket there when it is killed, one for every test run
+// under a manager.
+TempDir* s_busFolder = nullptr;
 pid_t s_sessionBus = 0;
 pid_t s_sessionManager = 0;
 
@@ -94,8 +98,17 @@ std::string startSessionBus(const std::vector<std::pair<std::string, std::string
   int fds[2];
   if (pipe(fds) != 0) return {};
   const std::string fd = std::to_string(fds[1]);
-  const pid_t pid = spawn({"dbus-daemon", "--session", "--nofork", "--print-address=" + fd},
-                          additions, fds[1], busPid != nullptr);
+  s_busFolder = new TempDir;
+  // Registered before the end of a desktop's session (desktopSession()), so this runs after it has
+  // killed the bus.
+  std::atexit([] {
+    delete s_busFolder;
+    s_busFolder = nullptr;
+  });
+  const pid_t pid =
+      spawn({"dbus-daemon", "--session", "--nofork",
+             "--address=unix:dir=" + s_busFolder->path().string(), "--print-address=" + fd},
+            additions, fds[1], busPid != nullptr);
   close(fds[1]);
   if (busPid != nullptr) *busPid = pid;
   std::string address;
