@@ -167,10 +167,13 @@ ScreenBox visibleFrame(Display* display, ::Window w) {
   return box;
 }
 
-unsigned long shownPixel(Display* display, ::Window w, int x, int y) {
+bool isComposited(Display* display) {
   const std::string manager = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
-  const bool composited =
-      XGetSelectionOwner(display, XInternAtom(display, manager.c_str(), False)) != None;
+  return XGetSelectionOwner(display, XInternAtom(display, manager.c_str(), False)) != None;
+}
+
+unsigned long shownPixel(Display* display, ::Window w, int x, int y) {
+  const bool composited = isComposited(display);
   QuietErrors quiet(display);
   ::Window from = DefaultRootWindow(display);
   if (composited) {

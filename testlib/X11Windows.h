@@ -47,6 +47,9 @@ struct ScreenBox {
 /// invisible borders for the pointer to grab for a resize. All zero when `w` is gone.
 ScreenBox visibleFrame(Display* display, ::Window w);
 
+/// Whether a compositing manager draws the screen: one owns _NET_WM_CM_S<screen>.
+bool isComposited(Display* display);
+
 /// The colour (0xRRGGBB) that `w` shows at the screen point (x, y), or 0xFFFFFFFF when it cannot
 /// be read. Without a compositing manager that is the screen's pixel there. A compositing manager
 /// (mutter) shows each window from the window's own picture, and under load it now and then

@@ -37,8 +37,9 @@ int holdName(const std::string& name);
 
 /// Binds `prefix` followed by a random part (`holdName`) and keeps it only when no other socket
 /// of this user holds a name that begins with `prefix`: the held socket, or -1 with errno EBUSY
-/// when one does (a first look that shows one binds nothing) (as `wholeNamesOfThisUser` when the system gives no whole
-/// list, or as `holdName`). Of processes that hold such names, at most one gets the socket: see the comment inside.
+/// when one does (a first look that shows one binds nothing), or as `wholeNamesOfThisUser` when
+/// the system gives no whole list, or as `holdName`. Of processes that hold such names, at most
+/// one gets the socket: see the comment inside.
 int holdAlone(const std::string& prefix);
 
 /// The names that begin with `prefix` and the users whose sockets hold them, from one look at the

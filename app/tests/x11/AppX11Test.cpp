@@ -1736,9 +1736,7 @@ TEST_P(AppTray, IconizedTheWindowGoesToTheTrayAndOneClickOnTheIconBringsItBack) 
     // again with each look. Under a compositing manager the screen is the manager's last frame,
     // drawn in its own time: mutter under load has shown tint2's row without the picture the
     // icon window held for over 10 s. There the icon window's own picture is read.
-    const bool composited =
-        XGetSelectionOwner(
-            x, viewer.atom(("_NET_WM_CM_S" + std::to_string(DefaultScreen(x))).c_str())) != None;
+    const bool composited = lumetra::testlib::isComposited(x);
     XWindowAttributes iconAttrs{};
     POINT at{};
     Shot shot;
