@@ -9,6 +9,7 @@
 #include "winapi/user32/DialogWords.h"
 #include "winapi/user32/Dialogs.h"
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,14 @@ int rowHeight();
 void drawEntryRow(const DRAWITEMSTRUCT& item, const std::vector<Entry>& entries);
 /// Answers WM_MEASUREITEM and WM_DRAWITEM for the list `listId`; false for other messages.
 bool answerListRows(UINT message, LPARAM lParam, int listId, const std::vector<Entry>& entries);
+
+/// The width in design pixels that the widest text of the dialog's controls `ids` takes in its
+/// font, mnemonic marks left out; 0 for controls the dialog does not have. The words of other
+/// languages are longer than the design's English: buttons and labels are made as wide as theirs
+/// need.
+int designTextWidth(HWND dialog, std::initializer_list<int> ids);
+/// The room a push button's frame takes beside its text, in design pixels.
+constexpr int kButtonPadding = 12;
 
 /// Moves a control (when there is one) to a place in design pixels, without repainting.
 void placeControl(HWND control, int x, int y, int width, int height);

@@ -201,6 +201,31 @@ bool answerListRows(UINT message, LPARAM lParam, int listId, const std::vector<E
   return false;
 }
 
+int designTextWidth(HWND dialog, std::initializer_list<int> ids) {
+  int widest = 0;
+  HDC dc = GetDC(dialog);
+  for (int id : ids) {
+    HWND control = GetDlgItem(dialog, id);
+    if (control == nullptr) continue;
+    std::u16string text = windowText(control);
+    // "&&" shows one "&"; a single one marks the mnemonic and takes no room.
+    std::u16string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == u'&' && ++i == text.size()) break;
+      shown.push_back(text[i]);
+    }
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    if (old != nullptr) SelectObject(dc, old);
+    widest = std::max<int>(widest, size.cx);
+  }
+  ReleaseDC(dialog, dc);
+  const int scale = displayScale();
+  return (widest + scale - 1) / scale;
+}
+
 void placeControl(HWND control, int x, int y, int width, int height) {
   if (control == nullptr) return;
   const RECT r = scaled(RECT{x, y, x + std::max(width, 1), y + std::max(height, 1)});

@@ -62,6 +62,8 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kPlacesWidth = 90;
 constexpr int kLabelWidth = 80;
+// The gap between a label's text and its field.
+constexpr int kLabelPadding = 4;
 
 struct FileDialog {
   OPENFILENAMEW* ofn = nullptr;
@@ -388,33 +390,41 @@ LRESULT answerText(HWND dialog, const std::u16string& value, WPARAM size, LPARAM
   return TRUE;
 }
 
-// In design pixels, which placeControl takes to the display scale.
+// In design pixels, which placeControl takes to the display scale. The buttons, the places and
+// the labels are as wide as the design has them, or as their words need in the user's language.
 void layout(FileDialog& d) {
   const SIZE client = winapi::dialogs::designClientSize(d.dialog);
   const int w = client.cx, h = client.cy;
   auto place = [&d](int id, int x, int y, int cw, int ch) {
     winapi::dialogs::placeControl(d.dialog, id, x, y, cw, ch);
   };
+  using winapi::dialogs::designTextWidth;
+  using winapi::dialogs::kButtonPadding;
+  const int buttonWidth =
+      std::max(kButtonWidth, designTextWidth(d.dialog, {kUpId, kHomeId, IDOK, IDCANCEL}) + kButtonPadding);
+  const int placesWidth =
+      std::max(kPlacesWidth, designTextWidth(d.dialog, {kPlaceHomeId, kPlaceDesktopId, kPlaceRootId}) + kButtonPadding);
+  const int labelWidth = std::max(kLabelWidth, designTextWidth(d.dialog, {kNameLabelId, kTypeLabelId}) + kLabelPadding);
   const int rowTop = h - kMargin - 2 * kButtonHeight - kMargin;
-  const int listLeft = kMargin + kPlacesWidth + kMargin;
-  place(kFolderId, kMargin, kMargin, w - 4 * kMargin - 2 * kButtonWidth, 21);
-  place(kUpId, w - 2 * kMargin - 2 * kButtonWidth, kMargin - 1, kButtonWidth, kButtonHeight);
-  place(kHomeId, w - kMargin - kButtonWidth, kMargin - 1, kButtonWidth, kButtonHeight);
+  const int listLeft = kMargin + placesWidth + kMargin;
+  place(kFolderId, kMargin, kMargin, w - 4 * kMargin - 2 * buttonWidth, 21);
+  place(kUpId, w - 2 * kMargin - 2 * buttonWidth, kMargin - 1, buttonWidth, kButtonHeight);
+  place(kHomeId, w - kMargin - buttonWidth, kMargin - 1, buttonWidth, kButtonHeight);
   const int listTop = kMargin + kButtonHeight + kMargin;
-  place(kPlaceHomeId, kMargin, listTop, kPlacesWidth, kButtonHeight);
-  place(kPlaceDesktopId, kMargin, listTop + kButtonHeight + 4, kPlacesWidth, kButtonHeight);
+  place(kPlaceHomeId, kMargin, listTop, placesWidth, kButtonHeight);
+  place(kPlaceDesktopId, kMargin, listTop + kButtonHeight + 4, placesWidth, kButtonHeight);
   const int rootSlot = d.desktop.empty() ? 1 : 2;
-  place(kPlaceRootId, kMargin, listTop + rootSlot * (kButtonHeight + 4), kPlacesWidth, kButtonHeight);
+  place(kPlaceRootId, kMargin, listTop + rootSlot * (kButtonHeight + 4), placesWidth, kButtonHeight);
   place(kListId, listLeft, listTop, w - kMargin - listLeft, rowTop - kMargin - listTop);
-  const int fieldLeft = listLeft + kLabelWidth;
-  const int fieldWidth = w - 2 * kMargin - kButtonWidth - fieldLeft;
-  place(kNameLabelId, listLeft, rowTop + 4, kLabelWidth, 16);
+  const int fieldLeft = listLeft + labelWidth;
+  const int fieldWidth = w - 2 * kMargin - buttonWidth - fieldLeft;
+  place(kNameLabelId, listLeft, rowTop + 4, labelWidth, 16);
   place(kNameId, fieldLeft, rowTop + 1, fieldWidth, 21);
-  place(IDOK, w - kMargin - kButtonWidth, rowTop, kButtonWidth, kButtonHeight);
+  place(IDOK, w - kMargin - buttonWidth, rowTop, buttonWidth, kButtonHeight);
   const int typeTop = rowTop + kButtonHeight + kMargin;
-  place(kTypeLabelId, listLeft, typeTop + 4, kLabelWidth, 16);
+  place(kTypeLabelId, listLeft, typeTop + 4, labelWidth, 16);
   place(kTypeId, fieldLeft, typeTop + 1, fieldWidth, 21);
-  place(IDCANCEL, w - kMargin - kButtonWidth, typeTop, kButtonWidth, kButtonHeight);
+  place(IDCANCEL, w - kMargin - buttonWidth, typeTop, buttonWidth, kButtonHeight);
   InvalidateRect(d.dialog, nullptr, TRUE);
 }
 

@@ -142,13 +142,16 @@ void accept(FolderDialog& d) {
   say(d, typed + u"\n" + text(Text::NoSuchFolder));
 }
 
-// In design pixels, which placeControl takes to the display scale.
+// In design pixels, which placeControl takes to the display scale. The buttons and the label are
+// as wide as the design has them, or as their words need in the user's language.
 void layout(FolderDialog& d) {
   const SIZE client = winapi::dialogs::designClientSize(d.dialog);
   const int w = client.cx, h = client.cy;
   auto place = [&d](int id, int x, int y, int cw, int ch) {
     winapi::dialogs::placeControl(d.dialog, id, x, y, cw, ch);
   };
+  using winapi::dialogs::designTextWidth;
+  using winapi::dialogs::kButtonPadding;
   int y = kMargin;
   place(kTitleId, kMargin, y, w - 2 * kMargin, 30);
   y += 30;
@@ -156,21 +159,34 @@ void layout(FolderDialog& d) {
     place(kStatusId, kMargin, y, w - 2 * kMargin, 16);
     y += 18;
   }
-  const int placeWidth = (w - 2 * kMargin - 3 * 4) / 4;
-  place(kUpId, kMargin, y, placeWidth, kButtonHeight);
-  place(kHomeId, kMargin + (placeWidth + 4), y, placeWidth, kButtonHeight);
-  place(kDesktopId, kMargin + 2 * (placeWidth + 4), y, placeWidth, kButtonHeight);
-  place(kRootId, kMargin + 3 * (placeWidth + 4), y, placeWidth, kButtonHeight);
+  // The four places share the row evenly, or, where one's words need more than its share, each
+  // takes what its words need and an even part of what is left.
+  const int places[] = {kUpId, kHomeId, kDesktopId, kRootId};
+  const int row = w - 2 * kMargin - 3 * 4;
+  int needs[4] = {}, needed = 0, widest = 0;
+  for (int i = 0; i < 4; ++i) {
+    needs[i] = designTextWidth(d.dialog, {places[i]}) + kButtonPadding;
+    needed += needs[i];
+    widest = std::max(widest, needs[i]);
+  }
+  int x = kMargin;
+  for (int i = 0; i < 4; ++i) {
+    const int width = widest <= row / 4 || needed > row ? row / 4 : needs[i] + (row - needed) / 4;
+    place(places[i], x, y, width, kButtonHeight);
+    x += width + 4;
+  }
   y += kButtonHeight + kMargin;
   int bottom = h - kMargin - kButtonHeight - kMargin;
   if (d.field != nullptr) {
     bottom -= 21 + kMargin;
-    place(kFolderLabelId, kMargin, bottom + kMargin + 4, 50, 16);
-    place(kFolderId, kMargin + 54, bottom + kMargin, w - 2 * kMargin - 54, 21);
+    const int label = std::max(50, designTextWidth(d.dialog, {kFolderLabelId}));
+    place(kFolderLabelId, kMargin, bottom + kMargin + 4, label, 16);
+    place(kFolderId, kMargin + label + 4, bottom + kMargin, w - 2 * kMargin - label - 4, 21);
   }
   place(kListId, kMargin, y, w - 2 * kMargin, bottom - y);
-  place(IDOK, w - 2 * kMargin - 2 * kButtonWidth, h - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
-  place(IDCANCEL, w - kMargin - kButtonWidth, h - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
+  const int buttonWidth = std::max(kButtonWidth, designTextWidth(d.dialog, {IDOK, IDCANCEL}) + kButtonPadding);
+  place(IDOK, w - 2 * kMargin - 2 * buttonWidth, h - kMargin - kButtonHeight, buttonWidth, kButtonHeight);
+  place(IDCANCEL, w - kMargin - buttonWidth, h - kMargin - kButtonHeight, buttonWidth, kButtonHeight);
   InvalidateRect(d.dialog, nullptr, TRUE);
 }
 

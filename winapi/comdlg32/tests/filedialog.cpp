@@ -694,6 +694,18 @@ TEST(DialogWords, TheDialogsSpeakTheInterfaceLanguage) {
   EXPECT_EQ(std::u16string(winapi::dialogs::text(winapi::dialogs::Text::DefineCustomColors)), u"&Farben definieren >>");
 }
 
+TEST(DialogWords, TheOpenDialogShowsTheWordsOfItsButtonsAndLabelsWholeInEveryLanguage) {
+  for (const char* locale : winapi::testsupport::kWordyLocales) {
+    Locale scoped(locale);
+    Dialog d(OFN_EXPLORER);
+    winapi::testsupport::g_cutWords = "the dialog never showed";
+    HeadlessDriver::current()->scriptRun();
+    SetTimer(nullptr, 0, 5, winapi::testsupport::measureWordsAndCancel);
+    EXPECT_FALSE(GetOpenFileNameW(&d.ofn));
+    EXPECT_EQ(winapi::testsupport::g_cutWords, "") << locale;
+  }
+}
+
 TEST(ColourDialog, TakesAScriptedColourAndCancelLeavesTheResult) {
   HeadlessDriver* driver = HeadlessDriver::current();
   driver->clearAnswers();

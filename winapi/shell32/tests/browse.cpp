@@ -12,6 +12,7 @@
 #include "winapi/drivers/headless/HeadlessDriver.h"
 #include "winapi/testsupport/DialogCase.h"
 #include "winapi/testsupport/AtScale.h"
+#include "winapi/testsupport/Locale.h"
 
 #include <filesystem>
 #include <string>
@@ -149,6 +150,17 @@ TEST_F(FolderDialogTest, AValidationAnsweredNonZeroKeepsTheDialog) {
   EXPECT_EQ(pathOf(item), dir.windowsPath("out"));
   CoTaskMemFree(item);
   g_log = nullptr;
+}
+
+TEST_F(FolderDialogTest, ShowsTheWordsOfItsButtonsAndLabelWholeInEveryLanguage) {
+  for (const char* locale : winapi::testsupport::kWordyLocales) {
+    winapi::testsupport::Locale scoped(locale);
+    winapi::testsupport::g_cutWords = "the dialog never showed";
+    driver->scriptRun();
+    SetTimer(nullptr, 0, 5, winapi::testsupport::measureWordsAndCancel);
+    EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);
+    EXPECT_EQ(winapi::testsupport::g_cutWords, "") << locale;
+  }
 }
 
 // A user's walk through the browser run for real, one step per timer tick: clicks at the screen
