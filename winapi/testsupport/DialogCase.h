@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include "testlib/TempDir.h"
-#include "winapi/base/utf8.h"
 #include "winapi/drivers/headless/HeadlessDriver.h"
 
 #include <string>
@@ -102,8 +101,10 @@ inline std::string cutWords(HWND dialog) {
     GetClientRect(control, &r);
     const int needs = size.cx + (button ? 2 * GetSystemMetrics(SM_CXEDGE) : 0);
     if (needs > r.right) {
-      std::string words;
-      winapi::utf8::toUtf8(shown, words);
+      std::string words(shown.size() * 3, '\0');
+      words.resize(
+          static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, shown.c_str(), static_cast<int>(shown.size()),
+                                                  words.data(), static_cast<int>(words.size()), nullptr, nullptr)));
       cut += "; " + words + " (needs " + std::to_string(needs) + ", has " + std::to_string(r.right) + ")";
     }
   }
