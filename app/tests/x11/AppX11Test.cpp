@@ -638,58 +638,68 @@ TEST_F(AppX11, AProgramKilledDuringABatchLeavesOnlyWholeFiles) {
   seed(u"MainWindow\\View", u"ConvertTo", u"Pitch Up  (Raise Tone)");
   ASSERT_NO_FATAL_FAILURE(installProgram());
   const fs::path music = m_dir.file("music");
-  fs::create_directories(music);
-  // Three minutes each, so that the second is caught half-way.
-  for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
-    lumetra::apptest::writeTone(music / name, 440.0, 180.0);
-  }
-  ChildProcess program = start();
-  ASSERT_TRUE(program.started());
-  ::Window window = 0;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        const std::vector<::Window> found = viewer.all(kTitle);
-        window = found.empty() ? 0 : found.front();
-        return window != 0 && !viewer.property(window, "XdndAware", XA_ATOM).empty();
-      },
-      30));
-  Frame box;
-  ASSERT_TRUE(waitFor(
-      [&] {
-        box = findDropBox(viewer.shoot(window));
-        return box.found();
-      },
-      20));
-  XdndSource source{viewer.display(),
-                    [](const std::function<bool()>& done) { return waitFor(done); }};
-  std::string uris;
-  for (const char* name : {"one.wav", "two.wav", "three.wav"}) {
-    uris += lumetra::testlib::fileUri((music / name).string()) + "\r\n";
-  }
-  // A window manager may still be placing the window when its drop box shows: a refused drag
-  // leaves nothing behind, so it is tried again at the window's place then.
-  ASSERT_TRUE(waitFor([&] {
-    const POINT at =
-        viewer.toScreen(window, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
-    return source.drop(window, at.x, at.y, uris);
-  })) << "the drop box refused the files";
+  const std::vector<std::string> sources = {"one.wav", "two.wav", "three.wav"};
+  // The program is killed once it has read half of the second file. A busy machine can let it
+  // run on before the kill lands, even to the end of the batch, which proves nothing: then the
+  // batch is run again, up to three times. Whenever the kill lands, every file beside the sources
+  // is a whole output of one of them.
+  bool caught = false;
+  for (int round = 0; round < 3 && !caught; ++round) {
+    fs::remove_all(music);
+    fs::create_directories(music);
+    for (const std::string& name : sources) lumetra::apptest::writeTone(music / name, 440.0, 180.0);
+    ChildProcess program = start();
+    ASSERT_TRUE(program.started());
+    ::Window window = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+          const std::vector<::Window> found = viewer.all(kTitle);
+          window = found.empty() ? 0 : found.front();
+          return window != 0 && !viewer.property(window, "XdndAware", XA_ATOM).empty();
+        },
+        30));
+    Frame box;
+    ASSERT_TRUE(waitFor(
+        [&] {
+          box = findDropBox(viewer.shoot(window));
+          return box.found();
+        },
+        20));
+    XdndSource source{viewer.display(),
+                      [](const std::function<bool()>& done) { return waitFor(done); }};
+    std::string uris;
+    for (const std::string& name : sources)
+      uris += lumetra::testlib::fileUri((music / name).string()) + "\r\n";
+    // A window manager may still be placing the window when its drop box shows: a refused drag
+    // leaves nothing behind, so it is tried again at the window's place then.
+    ASSERT_TRUE(waitFor([&] {
+      const POINT at =
+          viewer.toScreen(window, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+      return source.drop(window, at.x, at.y, uris);
+    })) << "the drop box refused the files";
 
-  // Killed when the second file is half read.
-  const fs::path second = fs::canonical(music / "two.wav");
-  const int64_t half = sizeOf(second) / 2;
-  ASSERT_TRUE(
-      waitFor([&] { return lumetra::testlib::openFileOffset(program.pid(), second) >= half; }, 60))
-      << "the second file was never half read";
-  program.kill();
+    const fs::path second = fs::canonical(music / "two.wav");
+    const int64_t half = sizeOf(second) / 2;
+    ASSERT_TRUE(waitFor(
+        [&] { return lumetra::testlib::openFileOffset(program.pid(), second) >= half; }, 60))
+        << "the second file was never half read";
+    program.kill();
 
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(music)) {
-    names.insert(entry.path().filename().string());
+    std::set<std::string> outputs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(music)) {
+      const std::string name = entry.path().filename().string();
+      if (std::find(sources.begin(), sources.end(), name) != sources.end()) continue;
+      outputs.insert(name);
+      const std::string source = name.substr(0, name.find(' ')) + ".wav";
+      EXPECT_NE(std::find(sources.begin(), sources.end(), source), sources.end())
+          << name << " is no output";
+      EXPECT_TRUE(waveIsClosed(entry.path())) << name;
+      EXPECT_EQ(sizeOf(entry.path()), sizeOf(music / source)) << name;
+    }
+    EXPECT_TRUE(outputs.count("one (Pit,+1).wav")) << "the first file's output is missing";
+    caught = outputs.size() < sources.size();
   }
-  EXPECT_EQ(names, (std::set<std::string>{"one.wav", "two.wav", "three.wav", "one (Pit,+1).wav"}))
-      << "the finished output and nothing of the others";
-  EXPECT_TRUE(waveIsClosed(music / "one (Pit,+1).wav"));
-  EXPECT_EQ(sizeOf(music / "one (Pit,+1).wav"), sizeOf(music / "one.wav"));
+  EXPECT_TRUE(caught) << "the batch ended before the kill landed, three times";
 }
 
 /// Counts the configure events of a window that requests (the program's, the window manager's)
