@@ -648,16 +648,11 @@ TEST_F(AppX11, AProgramKilledDuringABatchLeavesOnlyWholeFiles) {
     fs::remove_all(music);
     fs::create_directories(music);
     for (const std::string& name : sources) lumetra::apptest::writeTone(music / name, 440.0, 180.0);
-    ChildProcess program = start();
-    ASSERT_TRUE(program.started());
     ::Window window = 0;
-    ASSERT_TRUE(waitFor(
-        [&] {
-          const std::vector<::Window> found = viewer.all(kTitle);
-          window = found.empty() ? 0 : found.front();
-          return window != 0 && !viewer.property(window, "XdndAware", XA_ATOM).empty();
-        },
-        30));
+    ChildProcess program = startWithWindow(&window);
+    ASSERT_NE(window, 0u) << "no window titled " << kTitle;
+    ASSERT_TRUE(waitFor([&] { return !viewer.property(window, "XdndAware", XA_ATOM).empty(); }))
+        << "the window takes no drops";
     Frame box;
     ASSERT_TRUE(waitFor(
         [&] {
